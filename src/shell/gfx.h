@@ -1,0 +1,118 @@
+// The 2-D drawing layer over OpenGL (ES 2.0, or desktop GL 2.1 as fallback).
+//
+// Drawing calls do not touch GL: they append to the frame's command list,
+// which end_frame() (or read_framebuffer()) submits in order. Consecutive
+// draws that share material, uniform values, texture and scissor are batched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct Color8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color8&) const = default;
+};
+
+// Float color 0..1 to bytes, rounded to nearest and clamped.
+Color8 to_color8(float r, float g, float b, float a);
+
+struct Texture {
+    int id = -1;  // -1: the layer's white 1x1 texture
+    int width = 0;
+    int height = 0;
+};
+
+struct Material {
+    int id = -1;  // -1: the default material
+};
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+    float u = 0, v = 0;
+    Color8 color;
+};
+
+// Blend state of a material: the program only uses standard alpha blending.
+struct PipelineDesc {
+    bool alpha_blend = true;
+};
+
+struct UniformDesc {
+    std::string name;
+    int components = 1;  // 1 or 2 floats
+};
+
+// --- setup (called by the window shell once the GL context exists) -------
+bool gfx_init(std::string* error);
+void gfx_shutdown();
+
+// --- per frame -------------------------------------------------------------
+void clear_background(Color8 color);
+
+// Design-unit camera: maps (0,0)..(view_w, view_h) with y down onto the
+// framebuffer, view = window logical size / ui_scale.
+void set_camera(float ui_scale, float window_w_logical, float window_h_logical);
+
+// --- textures ----------------------------------------------------------------
+// RGBA8, linear filtering, clamp to edge. `rgba` may be null (zero filled).
+Texture create_texture(int width, int height, const uint8_t* rgba);
+// Replaces the whole content; the change is visible to every draw submitted
+// after this call.
+void update_texture(Texture texture, const uint8_t* rgba);
+void destroy_texture(Texture texture);
+// Version counter of a texture's content, bumped by update_texture.
+uint64_t texture_version(Texture texture);
+
+// --- materials ---------------------------------------------------------------
+bool create_material(const char* vertex_source, const char* fragment_source,
+                     const std::vector<UniformDesc>& uniforms, const PipelineDesc& pipeline,
+                     Material* out, std::string* error);
+void set_uniform(Material material, const char* name, float value);
+void set_uniform2(Material material, const char* name, float x, float y);
+void use_material(Material material);
+void use_default_material();
+
+// --- geometry (design units under the camera) --------------------------------
+// Rectangle with texture coordinates (0,0) top-left to (1,1) bottom-right.
+void draw_rect(float x, float y, float w, float h, Color8 color);
+// The whole texture stretched into the rectangle, tinted.
+void draw_texture_rect(Texture texture, float x, float y, float w, float h, Color8 tint);
+// A sub-rectangle of a texture (texel coordinates) into a rectangle; used by text.
+void draw_texture_region(Texture texture, float x, float y, float w, float h, float src_x,
+                         float src_y, float src_w, float src_h, Color8 tint);
+// Raw triangles without a texture (the white texture is bound).
+void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
+                    int index_count);
+
+// Scissor in physical pixels, origin top-left of the framebuffer.
+void set_scissor(int x, int y, int w, int h);
+void clear_scissor();
+
+// --- output ------------------------------------------------------------------
+// Submits everything recorded so far; called by the shell before presenting.
+void flush();
+// Flushes, then reads the framebuffer as RGBA8, rows bottom to top (GL order).
+bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height);
+
+// Framebuffer size in physical pixels (set by the shell each frame).
+void set_framebuffer_size(int width, int height);
+int framebuffer_width();
+int framebuffer_height();
+
+// Statistics of the last submitted frame, for benchmarks and tests.
+struct GfxStats {
+    int draw_calls = 0;
+    int commands = 0;
+    uint64_t frames_submitted = 0;
+};
+GfxStats gfx_stats();
+
+// Whether the fragment shader runs with highp floats (raised from mediump).
+bool gfx_has_highp();
+// "GLES 2.0" or "GL 2.1" and the like, for diagnostics.
+std::string gfx_context_description();
+
+}  // namespace shell

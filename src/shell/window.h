@@ -1,0 +1,104 @@
+// The window shell over SDL2: one window with a GL context, the clock,
+// polled input, clipboard and cursors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/image.h"
+
+namespace shell {
+
+struct WindowConfig {
+    std::string title;
+    int width = 0;   // logical pixels
+    int height = 0;  // logical pixels
+    bool high_dpi = true;
+    bool resizable = true;
+    bool fullscreen = false;
+    int sample_count = 1;
+    std::vector<Image> icons;  // largest is used where only one is accepted
+};
+
+// Creates the window and its GL context (ES 2.0 first, then desktop GL 2.1+)
+// and initialises the drawing layer. On failure returns false with a message.
+bool open_window(const WindowConfig& config, std::string* error);
+void close_window();
+
+// Collects input since the previous call. Returns false once the window was
+// asked to close (the program then ends).
+bool pump_events();
+
+// Flushes the drawing layer, presents the frame and starts the next frame's
+// input collection.
+void end_frame();
+
+// Seconds since the window shell started; 64-bit, never decreasing.
+double clock();
+// Duration of the previous frame in seconds (end_frame to end_frame).
+double frame_time();
+
+// Window size in logical pixels and physical pixels per logical pixel.
+float window_width();
+float window_height();
+float display_scale();
+bool window_maximized();
+
+enum class Key : uint8_t {
+    enter,
+    keypad_enter,
+    escape,
+    backspace,
+    a,
+    c,
+    p,
+    v,
+    left,
+    right,
+    up,
+    down,
+    left_ctrl,
+    right_ctrl,
+    left_super,
+    right_super,
+    count
+};
+
+enum class MouseButton : uint8_t { left, middle, right, count };
+
+bool key_down(Key key);
+// True once per physical press; key repeat is ignored.
+bool key_pressed(Key key);
+// Next typed Unicode code point of this frame, or 0 when the queue is empty.
+uint32_t pop_char();
+
+bool mouse_down(MouseButton button);
+bool mouse_pressed(MouseButton button);
+// Mouse position in logical pixels relative to the window's top-left corner.
+float mouse_x();
+float mouse_y();
+// Vertical wheel movement of this frame, positive away from the user.
+float mouse_wheel();
+// Whether the mouse pointer is over the window (SDL's mouse focus).
+bool mouse_in_window();
+
+std::optional<std::string> get_clipboard_text();
+void set_clipboard_text(const std::string& utf8);
+
+enum class CursorShape : uint8_t { arrow, pointing_hand, crosshair, text };
+void set_cursor(CursorShape shape);
+
+// Native handles for the desktop layer.
+struct NativeWindow {
+    void* x11_display = nullptr;
+    unsigned long x11_window = 0;
+    void* win32_hwnd = nullptr;
+};
+NativeWindow native_window();
+
+// Number of frames presented since start (a debug counter for tests).
+uint64_t presented_frames();
+
+}  // namespace shell
