@@ -1,1 +1,39 @@
-int main() { return 0; }
+// Entry point: builds the window configuration and hands the main routine
+// to the window shell.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "app/builtin_image.h"
+#include "desktop/desktop.h"
+#include "shell/image.h"
+#include "shell/window.h"
+
+int main(int, char**) {
+    desktop::init_desktop();
+
+    std::optional<shell::Image> picture = decode_builtin_image();
+    if (!picture) {
+        std::fprintf(stderr, "zedudoz: Failed to load icon\n");
+        return 1;
+    }
+    shell::WindowConfig config;
+    config.title = "Zedudoz Color picker";
+    config.width = 520;
+    config.height = 330;
+    config.high_dpi = true;
+    config.resizable = true;
+    config.fullscreen = false;
+    config.sample_count = 1;
+    for (int size : {16, 32, 64}) config.icons.push_back(shell::resize_lanczos3(*picture, size, size));
+
+    std::string error;
+    if (!shell::open_window(config, &error)) {
+        std::fprintf(stderr, "zedudoz: %s\n", error.c_str());
+        return 1;
+    }
+    const int status = run_main();
+    shell::close_window();
+    return status;
+}

@@ -1,0 +1,126 @@
+// Everything the program keeps from one frame to the next: one instance,
+// built by startup and owned by the main routine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "color/color_format.h"
+#include "color/color_state.h"
+#include "color/sliders.h"
+#include "draw/draw_state.h"
+#include "shell/gfx.h"
+#include "shell/window.h"
+#include "store/palette.h"
+#include "store/state_record.h"
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class DragKind : uint8_t { none, area, first_strip, alpha_strip, channel, scrollbar };
+
+// What a held left button drags; `channel` carries the row index 0..3.
+struct DragTarget {
+    DragKind kind = DragKind::none;
+    int channel = 0;
+    bool operator==(const DragTarget&) const = default;
+};
+
+using CursorShape = shell::CursorShape;
+
+inline constexpr double never = -std::numeric_limits<double>::infinity();
+inline constexpr int slider_snapshot_size = 39;
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba8&) const = default;
+};
+
+struct AppState : DrawState {
+    // Drawing resources (shape_material, fonts and pixel_scale come from DrawState).
+    shell::Texture header_icon;
+    shell::Texture hue_ramp;
+    shell::Texture gray_ramp;
+    shell::Texture alpha_ramp;
+    shell::Texture white_ramp;
+    shell::Texture black_ramp;
+    shell::Texture hsl_plane;
+    shell::Texture gray_plane;
+    shell::Texture format_plane;
+    std::optional<shell::Texture> chart_texture;
+    std::array<shell::Texture, 4> slider_textures{};
+    uint16_t slider_texture_width = 144;
+
+    // Color and text.
+    ColorState color;
+    ColorFormat format = ColorFormat::RGBA;
+    std::array<ChannelSlider, 4> sliders{};
+    std::array<Rect, 4> slider_rects{};
+    std::array<int64_t, slider_snapshot_size> slider_snapshot{};
+    std::string value_text;
+    std::string value_field_text;
+    std::string hex_label;
+    uint8_t copy_kind = 0;  // 0 none, 1 values, 2 hex
+    double copy_time = never;
+    Rgba8 last_copied;
+
+    // Options and saved settings (dim_out_of_range is process-wide).
+    bool always_on_top = false;
+    StateRecord saved_settings;
+    bool topmost_applied = true;
+
+    // Palette.
+    Palette palette;
+    float scroll_pos = 0;
+    float scroll_target = 0;
+
+    // Interaction.
+    DragTarget drag;
+    bool picking = false;
+    std::optional<ColorState> saved_color;
+    double last_nudge_time = 0;
+    bool editing = false;
+    bool select_all = false;
+    std::string edit_text;
+    double backspace_repeat_at = 0;
+    double error_time = never;
+    bool format_menu_open = false;
+    bool interactive = false;  // per frame
+    float mouse_x = 0, mouse_y = 0;  // per frame, design units
+    float origin_x = 0, origin_y = 0;  // per frame, design units
+    double frame_start = 0;
+
+    // Per-frame values of the frame cycle shared by its steps.
+    float ui_scale = 1;
+    float view_w = 520, view_h = 330;
+    bool left_pressed = false;
+    bool ctrl_held = false;
+
+    // Tooltip and cursor.
+    std::optional<std::string> tooltip_text;  // per frame
+    Rect tooltip_rect;                        // per frame
+    std::string shown_tooltip;
+    double tooltip_since = 0;
+    CursorShape cursor_request = CursorShape::arrow;  // per frame
+    CursorShape cursor_shape = CursorShape::arrow;
+
+    // Color-area caches.
+    float hsl_plane_hue = 0;
+    uint8_t plane_kind = 255;
+    float plane_param1 = std::numeric_limits<float>::max();
+    float plane_param2 = std::numeric_limits<float>::max();
+    Rgba8 marker_rgba{255, 255, 255, 255};
+    ColorFormat marker_format = ColorFormat::RGBA;
+
+    // Window and platform.
+    bool title_bar_styled = false;
+    bool icons_set = false;
+    bool subclassed = false;
+    double refresh_rate = 60;
+    std::optional<std::string> smoke_dir;
+    uint64_t smoke_step = 0;
+};

@@ -1,0 +1,47 @@
+#include <cstdio>
+#include <memory>
+
+#include "app/app.h"
+#include "app/app_state.h"
+#include "desktop/desktop.h"
+#include "shell/gfx.h"
+#include "shell/window.h"
+
+namespace {
+
+void release_textures(AppState& app) {
+    for (shell::Texture t : {app.header_icon, app.hue_ramp, app.gray_ramp, app.alpha_ramp,
+                             app.white_ramp, app.black_ramp, app.hsl_plane, app.gray_plane,
+                             app.format_plane}) {
+        shell::destroy_texture(t);
+    }
+    if (app.chart_texture) shell::destroy_texture(*app.chart_texture);
+    for (shell::Texture t : app.slider_textures) shell::destroy_texture(t);
+}
+
+}  // namespace
+
+int run_main() {
+    auto app = std::make_unique<AppState>();
+    std::string error;
+    if (!startup(*app, &error)) {
+        std::fprintf(stderr, "zedudoz: %s\n", error.c_str());
+        return 1;
+    }
+    bool first = true;
+    while (true) {
+        if (!first) desktop::pace_frame(app->refresh_rate, app->frame_start);
+        first = false;
+        if (!shell::pump_events()) return 0;  // the window was closed
+        switch (run_frame(*app)) {
+            case FrameResult::running:
+                break;
+            case FrameResult::finished:
+                release_textures(*app);
+                return 0;
+            case FrameResult::failed:
+                return 1;
+        }
+        shell::end_frame();
+    }
+}

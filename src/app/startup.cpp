@@ -1,0 +1,114 @@
+#include <cstdlib>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_state.h"
+#include "app/builtin_image.h"
+#include "app/frame_steps.h"
+#include "color/planes.h"
+#include "desktop/desktop.h"
+#include "draw/shapes.h"
+#include "draw/text.h"
+#include "shell/gfx.h"
+#include "shell/image.h"
+
+namespace {
+
+shell::Texture make_texture(int w, int h, const std::vector<uint8_t>& pixels) {
+    return shell::create_texture(w, h, pixels.data());
+}
+
+}  // namespace
+
+bool startup(AppState& app, std::string* error) {
+    // 1. The shape material.
+    std::string material_error;
+    if (!create_shape_material(&app.shape_material, &material_error)) {
+        *error = material_error;
+        return false;
+    }
+
+    // 2. Fonts.
+    app.regular_font = find_system_font(regular_font_candidates);
+    app.bold_font = find_system_font(bold_font_candidates);
+    app.pixel_scale = 1.0f;
+
+    // 3. The default color and format.
+    app.color = default_record();
+    app.format = ColorFormat::RGBA;
+
+    // 4. The state file.
+    load_saved_state(app);
+
+    // 5. The rest of the state.
+    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
+                                     static_cast<uint8_t>(dim_out_of_range.load()),
+                                     static_cast<uint8_t>(app.format), 0, 0, 0, 0};
+    app.topmost_applied = !app.always_on_top;
+    app.drag = {};
+    app.picking = false;
+    app.editing = false;
+    app.select_all = false;
+    app.format_menu_open = false;
+    app.saved_color.reset();
+    app.copy_kind = 0;
+    app.copy_time = never;
+    app.error_time = never;
+    const auto start_bytes = app.color.current_rgba8();
+    app.last_copied = {start_bytes[0], start_bytes[1], start_bytes[2], start_bytes[3]};
+
+    // 6. The palette file.
+    app.palette = Palette{};
+    load_saved_palette(app);
+
+    // 7. Palette view and window upkeep.
+    app.scroll_pos = 0;
+    app.scroll_target = 0;
+    app.title_bar_styled = desktop::style_title_bar();
+    app.icons_set = desktop::set_window_icons();
+    app.subclassed = false;
+    app.chart_texture.reset();
+
+    // 8. The header icon.
+    std::optional<shell::Image> picture = decode_builtin_image();
+    if (!picture) {
+        *error = "Failed to load icon";
+        return false;
+    }
+    shell::Image icon40 = shell::resize_lanczos3(*picture, 40, 40);
+    app.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
+
+    // 9. Fixed gradients and the planes.
+    app.hue_ramp = make_texture(1, 256, hue_ramp_pixels());
+    app.gray_ramp = make_texture(1, 256, gray_ramp_pixels());
+    app.alpha_ramp = make_texture(1, 256, alpha_ramp_pixels());
+    app.white_ramp = make_texture(260, 1, white_ramp_pixels());
+    app.black_ramp = make_texture(1, 260, black_ramp_pixels());
+    std::vector<uint8_t> plane(260 * 260 * 4);
+    fill_hsl_plane(app.color.hsv_h, plane.data());
+    app.hsl_plane = make_texture(260, 260, plane);
+    app.gray_plane = make_texture(260, 260, gray_plane_pixels());
+    app.format_plane = shell::create_texture(260, 260, nullptr);
+    app.hsl_plane_hue = app.color.hsv_h;
+    app.plane_kind = 255;
+    app.plane_param1 = std::numeric_limits<float>::max();
+    app.plane_param2 = std::numeric_limits<float>::max();
+    app.marker_rgba = {255, 255, 255, 255};
+    app.marker_format = ColorFormat::RGBA;
+
+    // 10. Channel sliders.
+    app.slider_texture_width = 144;
+    for (shell::Texture& texture : app.slider_textures) {
+        texture = shell::create_texture(app.slider_texture_width, 1, nullptr);
+    }
+    app.sliders = build_sliders(app.format, app.color);
+    app.slider_snapshot.fill(std::numeric_limits<int64_t>::min());
+
+    // 11. Frame pacing.
+    app.refresh_rate = desktop::setup_frame_pacing();
+
+    // 12. The self-test.
+    if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.smoke_dir = dir;
+    app.smoke_step = 0;
+    return true;
+}
