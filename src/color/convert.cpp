@@ -1,0 +1,244 @@
+#include "color/convert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this a channel difference counts as none (the float nearest 1e-6).
+constexpr float epsilon = 0.000001f;
+
+// The remainder of a truncating division, moved into [0, divisor).
+float wrap(float x, float divisor) {
+    float r = std::fmod(x, divisor);
+    if (r < 0.0f) r += divisor;
+    return r;
+}
+
+// The hue-sector mapping shared by HSV and HSL: chroma c, hue in degrees,
+// offset m added to every channel.
+Rgb hue_sector_rgb(float hue, float c, float m) {
+    const float h = wrap(hue / 60.0f, 6.0f);
+    const float x = c * (1.0f - std::fabs(wrap(h, 2.0f) - 1.0f));
+    // A NaN hue counts as sector 0.
+    const int sector = h >= 0.0f ? static_cast<int>(h) : 0;
+    Rgb out;
+    switch (sector) {
+        case 0: out = {c, x, 0.0f}; break;
+        case 1: out = {x, c, 0.0f}; break;
+        case 2: out = {0.0f, c, x}; break;
+        case 3: out = {0.0f, x, c}; break;
+        case 4: out = {x, 0.0f, c}; break;
+        default: out = {c, 0.0f, x}; break;
+    }
+    return {out.r + m, out.g + m, out.b + m};
+}
+
+// BT.601 luma, shared by YUV and YPbPr.
+float luma601(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
+
+float max3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
+float min3(float a, float b, float c) { return std::min(a, std::min(b, c)); }
+
+// The D65 white of Lab, and the junction of its cube-root curve.
+constexpr double white_x = 0.95047;
+constexpr double white_z = 1.08883;
+constexpr double lab_epsilon = 0.008856452;
+constexpr double lab_slope = 7.787;
+constexpr double lab_offset = 0.13793103448275862;  // 16 / 116
+
+double lab_f(double t) { return t > lab_epsilon ? std::cbrt(t) : lab_slope * t + lab_offset; }
+
+double lab_f_inverse(double f) {
+    const double cube = f * f * f;
+    return cube > lab_epsilon ? cube : (116.0 * f - 16.0) / lab_slope;
+}
+
+Rgb encode_linear(double rl, double gl, double bl) {
+    return {static_cast<float>(srgb_encode(rl)), static_cast<float>(srgb_encode(gl)),
+            static_cast<float>(srgb_encode(bl))};
+}
+
+}  // namespace
+
+uint8_t to_byte(float x) {
+    if (!(x > 0.0f)) return 0;
+    if (x > 1.0f) x = 1.0f;
+    const float scaled = std::round(x * 255.0f);
+    return static_cast<uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+}
+
+double srgb_decode(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double srgb_encode(double linear) {
+    const double c = std::clamp(linear, 0.0, 1.0);
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 0.4166666666666667) - 0.055;
+}
+
+float rgb_hue(float r, float g, float b, float max, float min) {
+    const float d = max - min;
+    if (d <= epsilon) return 0.0f;
+    if (std::fabs(max - r) <= epsilon) return 60.0f * wrap((g - b) / d, 6.0f);
+    if (std::fabs(max - g) <= epsilon) return 60.0f * ((b - r) / d + 2.0f);
+    return 60.0f * ((r - g) / d + 4.0f);
+}
+
+Hsv rgb_to_hsv(float r, float g, float b) {
+    const float mx = max3(r, g, b);
+    const float mn = min3(r, g, b);
+    const float s = mx > epsilon ? (mx - mn) / mx : 0.0f;
+    return {rgb_hue(r, g, b, mx, mn), s, mx};
+}
+
+Rgb hsv_to_rgb(float h, float s, float v) {
+    const float c = s * v;
+    return hue_sector_rgb(h, c, v - c);
+}
+
+Hsl rgb_to_hsl(float r, float g, float b) {
+    const float mx = max3(r, g, b);
+    const float mn = min3(r, g, b);
+    const float d = mx - mn;
+    const float l = (mx + mn) * 0.5f;
+    const float s = d <= epsilon ? 0.0f
+                                 : std::min(d / std::max(1.0f - std::fabs(2.0f * l - 1.0f), epsilon), 1.0f);
+    return {rgb_hue(r, g, b, mx, mn), s, l};
+}
+
+Rgb hsl_to_rgb(float h, float s, float l) {
+    const float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s;
+    return hue_sector_rgb(h, c, l - 0.5f * c);
+}
+
+Hwb rgb_to_hwb(float r, float g, float b) {
+    const float mx = max3(r, g, b);
+    const float mn = min3(r, g, b);
+    return {rgb_hue(r, g, b, mx, mn), mn, 1.0f - mx};
+}
+
+Rgb hwb_to_rgb(float h, float w, float b) {
+    if (w + b >= 1.0f) {
+        const float gray = w / (w + b);
+        return {gray, gray, gray};
+    }
+    const Rgb pure = hsv_to_rgb(h, 1.0f, 1.0f);
+    const float span = 1.0f - w - b;
+    return {pure.r * span + w, pure.g * span + w, pure.b * span + w};
+}
+
+Cmyk rgb_to_cmyk(float r, float g, float b) {
+    const float k = 1.0f - max3(r, g, b);
+    if (k >= 1.0f) return {0.0f, 0.0f, 0.0f, 1.0f};
+    const float rest = 1.0f - k;
+    return {(1.0f - r - k) / rest, (1.0f - g - k) / rest, (1.0f - b - k) / rest, k};
+}
+
+Rgb cmyk_to_rgb(float c, float m, float y, float k) {
+    return {(1.0f - c) * (1.0f - k), (1.0f - m) * (1.0f - k), (1.0f - y) * (1.0f - k)};
+}
+
+Xyz rgb_to_xyz(float r, float g, float b) {
+    const double rl = srgb_decode(r);
+    const double gl = srgb_decode(g);
+    const double bl = srgb_decode(b);
+    return {0.4124564 * rl + 0.3575761 * gl + 0.1804375 * bl,
+            0.2126729 * rl + 0.7151522 * gl + 0.072175 * bl,
+            0.0193339 * rl + 0.119192 * gl + 0.9503041 * bl};
+}
+
+Rgb xyz_to_rgb(double x, double y, double z) {
+    return encode_linear(3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                         -0.969266 * x + 1.8760108 * y + 0.041556 * z,
+                         0.0556434 * x - 0.2040259 * y + 1.0572252 * z);
+}
+
+Xy rgb_to_xy(float r, float g, float b) {
+    const Xyz xyz = rgb_to_xyz(r, g, b);
+    const double sum = std::max(xyz.x + xyz.y + xyz.z, 0.000000001);
+    return {static_cast<float>(xyz.x / sum), static_cast<float>(xyz.y / sum)};
+}
+
+Xyz xyy_to_xyz(double x, double y, double lum) {
+    return {x / y * lum, lum, (1.0 - x - y) / y * lum};
+}
+
+Lab rgb_to_lab(float r, float g, float b) {
+    const Xyz xyz = rgb_to_xyz(r, g, b);
+    const double fx = lab_f(xyz.x / white_x);
+    const double fy = lab_f(xyz.y);
+    const double fz = lab_f(xyz.z / white_z);
+    return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+Rgb lab_to_rgb(double l, double a, double b) {
+    const double fy = (l + 16.0) / 116.0;
+    const double fx = a / 500.0 + fy;
+    const double fz = fy - b / 200.0;
+    const double yr = l > 7.9996 ? fy * fy * fy : l / 903.3;
+    return xyz_to_rgb(white_x * lab_f_inverse(fx), yr, white_z * lab_f_inverse(fz));
+}
+
+Oklch rgb_to_oklch(float r, float g, float b) {
+    const double rl = srgb_decode(r);
+    const double gl = srgb_decode(g);
+    const double bl = srgb_decode(b);
+    const double l = std::cbrt(0.4122214708 * rl + 0.5363325363 * gl + 0.0514459929 * bl);
+    const double m = std::cbrt(0.2119034982 * rl + 0.6806995451 * gl + 0.1073969566 * bl);
+    const double s = std::cbrt(0.0883024619 * rl + 0.2817188376 * gl + 0.6299787005 * bl);
+    const double ok_l = 0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s;
+    const double ok_a = 1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s;
+    const double ok_b = 0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s;
+    double hue = std::atan2(ok_b, ok_a) * 57.29577951308232;
+    if (hue < 0.0) hue += 360.0;
+    return {ok_l, std::sqrt(ok_a * ok_a + ok_b * ok_b), hue};
+}
+
+LinearRgb oklch_to_linear(double l, double c, double h) {
+    const double angle = h * 0.017453292519943295;
+    const double a = c * std::cos(angle);
+    const double b = c * std::sin(angle);
+    const double l1 = l + 0.3963377774 * a + 0.2158037573 * b;
+    const double m1 = l - 0.1055613458 * a - 0.0638541728 * b;
+    const double s1 = l - 0.0894841775 * a - 1.291485548 * b;
+    const double l3 = l1 * l1 * l1;
+    const double m3 = m1 * m1 * m1;
+    const double s3 = s1 * s1 * s1;
+    return {4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
+            -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
+            -0.0041960863 * l3 - 0.7034186147 * m3 + 1.707614701 * s3};
+}
+
+Rgb oklch_to_rgb(double l, double c, double h) {
+    const LinearRgb lin = oklch_to_linear(l, c, h);
+    return encode_linear(lin.r, lin.g, lin.b);
+}
+
+Yuv rgb_to_yuv(float r, float g, float b) {
+    const float y = luma601(r, g, b);
+    return {y, (b - y) * 0.492f, (r - y) * 0.877f};
+}
+
+Rgb yuv_to_rgb(float y, float u, float v) {
+    return {y + 1.14f * v, y - 0.394f * u - 0.581f * v, y + 2.032f * u};
+}
+
+Ypbpr rgb_to_ypbpr(float r, float g, float b) {
+    const float y = luma601(r, g, b);
+    return {y, (b - y) / 1.772f, (r - y) / 1.402f};
+}
+
+Rgb ypbpr_to_rgb(float y, float pb, float pr) {
+    return {y + 1.402f * pr, y - 0.344136f * pb - 0.714136f * pr, y + 1.772f * pb};
+}
+
+uint8_t gray_level(float r, float g, float b) {
+    return to_byte(0.2126f * r + 0.7152f * g + 0.0722f * b);
+}
+
+Rgb8 hue_color8(float hue, float saturation) {
+    return to_rgb8(hsv_to_rgb(hue, saturation, 1.0f));
+}
+
+Rgb8 to_rgb8(const Rgb& color) { return {to_byte(color.r), to_byte(color.g), to_byte(color.b)}; }

@@ -1,0 +1,128 @@
+// Conversions between sRGB and the other color spaces. Pure functions.
+//
+// sRGB channels are gamma-encoded 32-bit floats, nominally 0..1; hues are in
+// degrees and hue inputs may be any value (they wrap). HSV, HSL, HWB, CMYK,
+// YUV, YPbPr and the gray level are computed in 32-bit floats; XYZ, xy, xyY,
+// Lab and OKLab/OKLCH in 64-bit floats from the widened 32-bit inputs, and
+// their sRGB results are rounded to 32-bit. Inverse conversions do not clamp
+// unless stated; callers clamp or test the range.
+#pragma once
+
+#include <cstdint>
+
+struct Rgb {
+    float r, g, b;
+};
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+struct Rgb8 {
+    uint8_t r, g, b;
+};
+
+struct Rgba8 {
+    uint8_t r, g, b, a;
+};
+
+// Linear-light sRGB, only inside the 64-bit conversions.
+struct LinearRgb {
+    double r, g, b;
+};
+
+struct Hsv {
+    float h, s, v;
+};
+
+struct Hsl {
+    float h, s, l;
+};
+
+struct Hwb {
+    float h, w, b;
+};
+
+struct Cmyk {
+    float c, m, y, k;
+};
+
+struct Xyz {
+    double x, y, z;
+};
+
+// CIE 1931 chromaticity as the color record stores it (rounded to 32-bit).
+struct Xy {
+    float x, y;
+};
+
+struct Lab {
+    double l, a, b;
+};
+
+struct Oklch {
+    double l, c, h;
+};
+
+struct Yuv {
+    float y, u, v;
+};
+
+struct Ypbpr {
+    float y, pb, pr;
+};
+
+// The 8-bit rule: clamp to 0..1, times 255, round half away from zero.
+// NaN gives 0.
+uint8_t to_byte(float x);
+
+// The sRGB transfer curve (64-bit). srgb_encode clamps its input to 0..1.
+double srgb_decode(double c);
+double srgb_encode(double linear);
+
+// Hue in degrees of an sRGB color with the given largest and smallest channel;
+// 0 without chroma. Ties between maximal channels go red, then green, then blue.
+float rgb_hue(float r, float g, float b, float max, float min);
+
+Hsv rgb_to_hsv(float r, float g, float b);
+Rgb hsv_to_rgb(float h, float s, float v);
+
+Hsl rgb_to_hsl(float r, float g, float b);
+Rgb hsl_to_rgb(float h, float s, float l);
+
+Hwb rgb_to_hwb(float r, float g, float b);
+Rgb hwb_to_rgb(float h, float w, float b);
+
+Cmyk rgb_to_cmyk(float r, float g, float b);
+Rgb cmyk_to_rgb(float c, float m, float y, float k);
+
+// XYZ for the D65 white point, Y of white 1. xyz_to_rgb clamps to 0..1.
+Xyz rgb_to_xyz(float r, float g, float b);
+Rgb xyz_to_rgb(double x, double y, double z);
+Xy rgb_to_xy(float r, float g, float b);
+Xyz xyy_to_xyz(double x, double y, double lum);
+
+// CIE Lab, D65 white. lab_to_rgb clamps to 0..1.
+Lab rgb_to_lab(float r, float g, float b);
+Rgb lab_to_rgb(double l, double a, double b);
+
+// OKLCH, hue in [0, 360]. oklch_to_linear is unclamped; oklch_to_rgb clamps.
+Oklch rgb_to_oklch(float r, float g, float b);
+LinearRgb oklch_to_linear(double l, double c, double h);
+Rgb oklch_to_rgb(double l, double c, double h);
+
+// YUV with the analog BT.601 scale factors and YPbPr (BT.601), both on the
+// gamma-encoded channels.
+Yuv rgb_to_yuv(float r, float g, float b);
+Rgb yuv_to_rgb(float y, float u, float v);
+Ypbpr rgb_to_ypbpr(float r, float g, float b);
+Rgb ypbpr_to_rgb(float y, float pb, float pr);
+
+// Gray level 0..255 from the Rec. 709 luma of the gamma-encoded channels.
+uint8_t gray_level(float r, float g, float b);
+
+// The 8-bit color of a hue at the given HSV saturation and value 1.
+Rgb8 hue_color8(float hue, float saturation);
+
+// Each channel through to_byte.
+Rgb8 to_rgb8(const Rgb& color);
