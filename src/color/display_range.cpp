@@ -1,0 +1,83 @@
+#include "color/display_range.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "color/spectral_locus.h"
+
+std::atomic<bool> dim_out_of_range{false};
+
+namespace {
+
+// Unclamped channels within this margin of 0..1 still count as displayable.
+constexpr float range_margin = 0.003f;
+
+}  // namespace
+
+uint8_t dim_channel8(float x) { return to_byte((x - 0.08f) * 0.22f + 0.08f); }
+
+Rgba8 range_pixel(float r, float g, float b, bool in_range) {
+    if (in_range || !dim_out_of_range.load(std::memory_order_relaxed))
+        return {to_byte(r), to_byte(g), to_byte(b), 255};
+    return {dim_channel8(r), dim_channel8(g), dim_channel8(b), 255};
+}
+
+Rgba8 range_color8(float r, float g, float b) {
+    const bool in_range =
+        std::min({r, g, b}) >= -range_margin && std::max({r, g, b}) <= 1.0f + range_margin;
+    return range_pixel(std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
+                       in_range);
+}
+
+Rgb8 chart_color8(double x, double y) {
+    if (y <= 0.000000001 || !locus_contains(x, y)) return {0, 0, 0};
+    const double big_x = x / y;
+    const double big_z = (1.0 - x - y) / y;
+    // The inverse matrix of xyz_to_rgb, at Y = 1, before any clamping.
+    const double rl = 3.2404542 * big_x - 1.5371385 - 0.4985314 * big_z;
+    const double gl = -0.969266 * big_x + 1.8760108 + 0.041556 * big_z;
+    const double bl = 0.0556434 * big_x - 0.2040259 + 1.0572252 * big_z;
+    const double mx = std::max({rl, gl, bl});
+    if (mx <= 0.000001) return {0, 0, 0};
+    const auto channel = [mx](double c) {
+        return to_byte(static_cast<float>(srgb_encode(std::clamp(c / mx, 0.0, 1.0))));
+    };
+    return {channel(rl), channel(gl), channel(bl)};
+}
+
+bool locus_contains(double x, double y) {
+    bool inside = false;
+    for (int i = 0, j = spectral_locus_size - 1; i < spectral_locus_size; j = i++) {
+        const LocusPoint& pi = spectral_locus[i];
+        const LocusPoint& pj = spectral_locus[j];
+        if ((pi.y > y) != (pj.y > y) && x < (y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) + pi.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+Chromaticity clamp_to_locus(double x, double y) {
+    if (locus_contains(x, y)) return {x, y};
+    const double dx = x - chart_white.x;
+    const double dy = y - chart_white.y;
+    if (dx * dx + dy * dy < 1e-12) return chart_white;
+    // The nearest crossing of the ray from white through the point with an
+    // edge of the closed locus.
+    double t_min = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < spectral_locus_size; ++i) {
+        const LocusPoint& p = spectral_locus[i];
+        const LocusPoint& next = spectral_locus[(i + 1) % spectral_locus_size];
+        const double ex = next.x - p.x;
+        const double ey = next.y - p.y;
+        const double qx = p.x - chart_white.x;
+        const double qy = p.y - chart_white.y;
+        const double den = dx * ey - dy * ex;
+        if (std::fabs(den) < 1e-15) continue;
+        const double t = (qx * ey - qy * ex) / den;
+        const double u = (qx * dy - qy * dx) / den;
+        if (t > 1e-9 && u >= 0.0 && u <= 1.0) t_min = std::min(t_min, t);
+    }
+    if (!std::isfinite(t_min)) return {x, y};
+    return {chart_white.x + 0.999 * t_min * dx, chart_white.y + 0.999 * t_min * dy};
+}
