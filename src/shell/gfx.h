@@ -33,6 +33,7 @@ struct Vertex {
     float x = 0, y = 0, z = 0;
     float u = 0, v = 0;
     Color8 color;
+    bool operator==(const Vertex&) const = default;
 };
 
 // Blend state of a material: the program only uses standard alpha blending.
@@ -94,6 +95,9 @@ void clear_scissor();
 // --- output ------------------------------------------------------------------
 // Submits everything recorded so far; called by the shell before presenting.
 void flush();
+// Flushes and closes the frame's statistics (see gfx_stats); called by the
+// shell's end_frame.
+void finish_frame();
 // Flushes, then reads the framebuffer as RGBA8, rows bottom to top (GL order).
 bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height);
 
@@ -103,6 +107,8 @@ int framebuffer_width();
 int framebuffer_height();
 
 // Statistics of the last submitted frame, for benchmarks and tests.
+// draw_calls: GL draw calls issued; commands: draw and clear requests recorded
+// (several requests merge into one draw call when they batch).
 struct GfxStats {
     int draw_calls = 0;
     int commands = 0;

@@ -1,0 +1,434 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "shell/gfx.h"
+#include "shell/text.h"
+#include "shell/window.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL_syswm.h>
+// X.h names a constant CursorShape; ours is the enum of window.h.
+#undef CursorShape
+
+namespace shell {
+namespace {
+
+constexpr size_t key_count = static_cast<size_t>(Key::count);
+constexpr size_t button_count = static_cast<size_t>(MouseButton::count);
+constexpr size_t cursor_count = 4;
+
+struct ContextRequest {
+    const char* name;
+    int profile;
+    int major;
+    int minor;
+};
+
+// GLES 2.0 first; Wine and many Windows drivers offer no ES profile.
+constexpr ContextRequest context_requests[] = {
+    {"GLES 2.0", SDL_GL_CONTEXT_PROFILE_ES, 2, 0},
+    {"GL 2.1", SDL_GL_CONTEXT_PROFILE_COMPATIBILITY, 2, 1},
+};
+
+struct WindowShell {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool quit_requested = false;
+
+    uint64_t clock_start = 0;
+    bool clock_started = false;
+    double last_clock = 0;
+    double last_frame_end = 0;
+    double frame_time = 0;
+    uint64_t presented_frames = 0;
+
+    std::array<bool, key_count> key_down{};
+    std::array<bool, key_count> key_pressed{};
+    std::array<bool, button_count> button_down{};
+    std::array<bool, button_count> button_pressed{};
+    std::vector<uint32_t> chars;
+    size_t next_char = 0;
+    float mouse_x = 0;
+    float mouse_y = 0;
+    float wheel = 0;
+
+    std::array<SDL_Cursor*, cursor_count> cursors{};
+    int current_cursor = -1;
+};
+
+WindowShell s;
+
+std::string one_line(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+int key_index(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_RETURN: return static_cast<int>(Key::enter);
+        case SDLK_KP_ENTER: return static_cast<int>(Key::keypad_enter);
+        case SDLK_ESCAPE: return static_cast<int>(Key::escape);
+        case SDLK_BACKSPACE: return static_cast<int>(Key::backspace);
+        case SDLK_a: return static_cast<int>(Key::a);
+        case SDLK_c: return static_cast<int>(Key::c);
+        case SDLK_p: return static_cast<int>(Key::p);
+        case SDLK_v: return static_cast<int>(Key::v);
+        case SDLK_LEFT: return static_cast<int>(Key::left);
+        case SDLK_RIGHT: return static_cast<int>(Key::right);
+        case SDLK_UP: return static_cast<int>(Key::up);
+        case SDLK_DOWN: return static_cast<int>(Key::down);
+        case SDLK_LCTRL: return static_cast<int>(Key::left_ctrl);
+        case SDLK_RCTRL: return static_cast<int>(Key::right_ctrl);
+        case SDLK_LGUI: return static_cast<int>(Key::left_super);
+        case SDLK_RGUI: return static_cast<int>(Key::right_super);
+        default: return -1;
+    }
+}
+
+int button_index(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return static_cast<int>(MouseButton::left);
+        case SDL_BUTTON_MIDDLE: return static_cast<int>(MouseButton::middle);
+        case SDL_BUTTON_RIGHT: return static_cast<int>(MouseButton::right);
+        default: return -1;
+    }
+}
+
+// Appends the code points of a UTF-8 string; malformed bytes become U+FFFD.
+void append_utf8(const char* text, std::vector<uint32_t>* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t c = *p;
+        int extra = 0;
+        uint32_t min_value = 0;
+        if (c < 0x80) {
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            c &= 0x1F, extra = 1, min_value = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            c &= 0x0F, extra = 2, min_value = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            c &= 0x07, extra = 3, min_value = 0x10000;
+        } else {
+            out->push_back(0xFFFD);
+            ++p;
+            continue;
+        }
+        ++p;
+        bool valid = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!valid || c < min_value || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        out->push_back(c);
+    }
+}
+
+void update_framebuffer_size() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    set_framebuffer_size(w, h);
+    set_text_display_scale(display_scale());
+}
+
+void set_icon(const std::vector<Image>& icons) {
+    const Image* largest = nullptr;
+    for (const Image& icon : icons)
+        if (icon.width > 0 && icon.height > 0 &&
+            icon.rgba.size() >= static_cast<size_t>(icon.width) * icon.height * 4 &&
+            (!largest || icon.width * icon.height > largest->width * largest->height))
+            largest = &icon;
+    if (!largest) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(largest->rgba.data()), largest->width, largest->height, 32,
+        largest->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(s.window, surface);
+    SDL_FreeSurface(surface);
+}
+
+// Creates the window and a context of the requested kind, and initialises
+// the drawing layer on it. On failure everything made is released again.
+bool try_context(const WindowConfig& config, const ContextRequest& request, std::string* error) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, request.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, request.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, request.minor);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const bool multisample = config.sample_count > 1;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? config.sample_count : 0);
+
+    uint32_t flags = SDL_WINDOW_OPENGL;
+    if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, std::max(config.width, 1),
+                                std::max(config.height, 1), flags);
+    if (!s.window) {
+        *error = std::string(request.name) + ": " + SDL_GetError();
+        return false;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    std::string gfx_error;
+    if (s.context && SDL_GL_MakeCurrent(s.window, s.context) == 0) {
+        update_framebuffer_size();
+        if (gfx_init(&gfx_error)) return true;
+        *error = std::string(request.name) + ": " + gfx_error;
+    } else {
+        *error = std::string(request.name) + ": " + SDL_GetError();
+    }
+    if (s.context) SDL_GL_DeleteContext(s.context);
+    SDL_DestroyWindow(s.window);
+    s.context = nullptr;
+    s.window = nullptr;
+    return false;
+}
+
+}  // namespace
+
+bool open_window(const WindowConfig& config, std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = one_line(message);
+        return false;
+    };
+    if (s.window) return fail("the window is already open");
+    clock();
+    SDL_SetMainReady();
+    // The first click into an inactive window counts, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A drag keeps reporting positions while the pointer is outside the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("cannot open a display: ") + SDL_GetError());
+
+    std::string attempts;
+    for (const ContextRequest& request : context_requests) {
+        std::string attempt_error;
+        if (try_context(config, request, &attempt_error)) {
+            attempts.clear();
+            break;
+        }
+        attempts += (attempts.empty() ? "" : "; ") + attempt_error;
+    }
+    if (!s.window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail("no usable OpenGL context (" + attempts + ")");
+    }
+
+    SDL_GL_SetSwapInterval(1);  // not every driver can; unpaced frames are fine
+    set_icon(config.icons);
+    SDL_StartTextInput();
+    const SDL_SystemCursor shapes[cursor_count] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                   SDL_SYSTEM_CURSOR_CROSSHAIR,
+                                                   SDL_SYSTEM_CURSOR_IBEAM};
+    for (size_t i = 0; i < cursor_count; ++i) s.cursors[i] = SDL_CreateSystemCursor(shapes[i]);
+    s.current_cursor = -1;
+    s.quit_requested = false;
+    s.chars.reserve(64);
+    s.last_frame_end = clock();
+    update_framebuffer_size();
+    return true;
+}
+
+void close_window() {
+    if (!s.window) return;
+    gfx_shutdown();
+    for (SDL_Cursor*& cursor : s.cursors) {
+        if (cursor) SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
+    SDL_StopTextInput();
+    SDL_GL_DeleteContext(s.context);
+    SDL_DestroyWindow(s.window);
+    s.context = nullptr;
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool pump_events() {
+    s.key_pressed.fill(false);
+    s.button_pressed.fill(false);
+    s.chars.clear();
+    s.next_char = 0;
+    s.wheel = 0;
+    if (!s.window) return false;
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                s.quit_requested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) s.quit_requested = true;
+                break;
+            case SDL_KEYDOWN: {
+                const int key = key_index(event.key.keysym.sym);
+                if (key < 0) break;
+                s.key_down[key] = true;
+                if (!event.key.repeat) s.key_pressed[key] = true;
+                break;
+            }
+            case SDL_KEYUP: {
+                const int key = key_index(event.key.keysym.sym);
+                if (key >= 0) s.key_down[key] = false;
+                break;
+            }
+            case SDL_TEXTINPUT:
+                append_utf8(event.text.text, &s.chars);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                s.mouse_x = static_cast<float>(event.button.x);
+                s.mouse_y = static_cast<float>(event.button.y);
+                const int button = button_index(event.button.button);
+                if (button < 0) break;
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                s.button_down[button] = down;
+                if (down) s.button_pressed[button] = true;
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                s.mouse_x = static_cast<float>(event.motion.x);
+                s.mouse_y = static_cast<float>(event.motion.y);
+                break;
+            case SDL_MOUSEWHEEL: {
+                float y = event.wheel.preciseY;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                s.wheel += y;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    update_framebuffer_size();
+    return !s.quit_requested;
+}
+
+void end_frame() {
+    if (!s.window) return;
+    finish_frame();
+    SDL_GL_SwapWindow(s.window);
+    ++s.presented_frames;
+    const double now = clock();
+    s.frame_time = now - s.last_frame_end;
+    s.last_frame_end = now;
+}
+
+double clock() {
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    if (!s.clock_started) {
+        s.clock_start = counter;
+        s.clock_started = true;
+    }
+    const double seconds = static_cast<double>(counter - s.clock_start) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    s.last_clock = std::max(s.last_clock, seconds);
+    return s.last_clock;
+}
+
+double frame_time() { return s.frame_time; }
+
+float window_width() {
+    int w = 0, h = 0;
+    if (s.window) SDL_GetWindowSize(s.window, &w, &h);
+    return static_cast<float>(w);
+}
+
+float window_height() {
+    int w = 0, h = 0;
+    if (s.window) SDL_GetWindowSize(s.window, &w, &h);
+    return static_cast<float>(h);
+}
+
+float display_scale() {
+    if (!s.window) return 1.0f;
+    int w = 0, h = 0, drawable_w = 0, drawable_h = 0;
+    SDL_GetWindowSize(s.window, &w, &h);
+    SDL_GL_GetDrawableSize(s.window, &drawable_w, &drawable_h);
+    if (w <= 0 || drawable_w <= 0) return 1.0f;
+    return static_cast<float>(drawable_w) / static_cast<float>(w);
+}
+
+bool window_maximized() {
+    return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+bool key_down(Key key) { return key < Key::count && s.key_down[static_cast<size_t>(key)]; }
+
+bool key_pressed(Key key) { return key < Key::count && s.key_pressed[static_cast<size_t>(key)]; }
+
+uint32_t pop_char() { return s.next_char < s.chars.size() ? s.chars[s.next_char++] : 0; }
+
+bool mouse_down(MouseButton button) {
+    return button < MouseButton::count && s.button_down[static_cast<size_t>(button)];
+}
+
+bool mouse_pressed(MouseButton button) {
+    return button < MouseButton::count && s.button_pressed[static_cast<size_t>(button)];
+}
+
+float mouse_x() { return s.mouse_x; }
+
+float mouse_y() { return s.mouse_y; }
+
+float mouse_wheel() { return s.wheel; }
+
+bool mouse_in_window() { return s.window && SDL_GetMouseFocus() == s.window; }
+
+std::optional<std::string> get_clipboard_text() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string result = text;
+    SDL_free(text);
+    return result;
+}
+
+void set_clipboard_text(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+void set_cursor(CursorShape shape) {
+    const int index = static_cast<int>(shape);
+    if (index < 0 || index >= static_cast<int>(cursor_count) || index == s.current_cursor) return;
+    if (!s.cursors[index]) return;
+    SDL_SetCursor(s.cursors[index]);
+    s.current_cursor = index;
+}
+
+NativeWindow native_window() {
+    NativeWindow native;
+    if (!s.window) return native;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(s.window, &info)) return native;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        native.x11_display = info.info.x11.display;
+        native.x11_window = static_cast<unsigned long>(info.info.x11.window);
+    }
+#endif
+#if defined(SDL_VIDEO_DRIVER_WINDOWS)
+    if (info.subsystem == SDL_SYSWM_WINDOWS) native.win32_hwnd = info.info.win.window;
+#endif
+    return native;
+}
+
+uint64_t presented_frames() { return s.presented_frames; }
+
+}  // namespace shell
