@@ -12,14 +12,11 @@
 #include "color/color_state.h"
 #include "color/sliders.h"
 #include "draw/draw_state.h"
+#include "draw/shapes.h"
 #include "shell/gfx.h"
 #include "shell/window.h"
 #include "store/palette.h"
 #include "store/state_record.h"
-
-struct Rect {
-    float x = 0, y = 0, w = 0, h = 0;
-};
 
 enum class DragKind : uint8_t { none, area, first_strip, alpha_strip, channel, scrollbar };
 
