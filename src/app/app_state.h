@@ -10,8 +10,10 @@
 
 #include "color/color_format.h"
 #include "color/color_state.h"
+#include "color/convert.h"
 #include "color/sliders.h"
 #include "draw/draw_state.h"
+#include "draw/shapes.h"
 #include "draw/shapes.h"
 #include "shell/gfx.h"
 #include "shell/window.h"
@@ -31,11 +33,6 @@ using CursorShape = shell::CursorShape;
 
 inline constexpr double never = -std::numeric_limits<double>::infinity();
 inline constexpr int slider_snapshot_size = 39;
-
-struct Rgba8 {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Rgba8&) const = default;
-};
 
 struct AppState : DrawState {
     // Drawing resources (shape_material, fonts and pixel_scale come from DrawState).
@@ -63,7 +60,7 @@ struct AppState : DrawState {
     std::string hex_label;
     uint8_t copy_kind = 0;  // 0 none, 1 values, 2 hex
     double copy_time = never;
-    Rgba8 last_copied;
+    Rgba8 last_copied{};
 
     // Options and saved settings (dim_out_of_range is process-wide).
     bool always_on_top = false;

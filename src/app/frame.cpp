@@ -91,8 +91,7 @@ FrameResult run_frame(AppState& app) {
     update_drag(app);
 
     // 20-21. The frame's 8-bit color, sliders and color-area caches.
-    const auto bytes = app.color.current_rgba8();
-    const Rgba8 rgba8{bytes[0], bytes[1], bytes[2], bytes[3]};
+    const Rgba8 rgba8 = app.color.current_rgba8();
     rebuild_sliders_if_changed(app, rgba8);
     update_area_caches(app);
 

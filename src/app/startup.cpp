@@ -34,7 +34,7 @@ bool startup(AppState& app, std::string* error) {
     app.pixel_scale = 1.0f;
 
     // 3. The default color and format.
-    app.color = default_record();
+    app.color = ColorState::default_record();
     app.format = ColorFormat::RGBA;
 
     // 4. The state file.
@@ -54,8 +54,7 @@ bool startup(AppState& app, std::string* error) {
     app.copy_kind = 0;
     app.copy_time = never;
     app.error_time = never;
-    const auto start_bytes = app.color.current_rgba8();
-    app.last_copied = {start_bytes[0], start_bytes[1], start_bytes[2], start_bytes[3]};
+    app.last_copied = app.color.current_rgba8();
 
     // 6. The palette file.
     app.palette = Palette{};

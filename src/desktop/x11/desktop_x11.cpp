@@ -1,15 +1,17 @@
 // Desktop integration on Linux (X11). The window commands and the display's
 // refresh rate come with the desktop work; this backend already keeps the
 // process alive on X errors and paces frames with a precise sleep.
+// Our headers first: Xlib defines macros (CursorShape, None, ...) that
+// clash with names of ours.
+#include "desktop/desktop.h"
+#include "desktop/pacing.h"
+#include "shell/window.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-
-#include "desktop/desktop.h"
-#include "desktop/pacing.h"
-#include "shell/window.h"
 
 namespace desktop {
 
