@@ -37,6 +37,14 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
 // Display scale factor used for rasterising (set by the window shell).
 void set_text_display_scale(float scale);
 
+// The raster size for a pixel size on a display: ceil(pixel_size * scale),
+// at least 1; a scale that is not a positive number counts as 1.
+uint16_t text_raster_size(uint16_t pixel_size, float display_scale);
+
+// Decodes the code point at *pos and moves *pos past it. An invalid or
+// truncated sequence gives U+FFFD. Returns 0 with *pos unchanged at the end.
+uint32_t next_code_point(std::string_view utf8, size_t* pos);
+
 // Number of distinct (font, character, raster size) glyphs cached so far.
 size_t glyph_cache_size();
 

@@ -1,0 +1,253 @@
+// Text on the drawing layer: FreeType faces loaded from bytes and the
+// built-in face, one glyph cache for both, measuring and drawing that share
+// the same layout so a measured width is exactly the drawn width.
+//
+// Measuring rasterises into CPU memory only; GL textures are created when a
+// glyph is first drawn, so measuring works without a GL context.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "shell/text.h"
+#include "shell/text_glyphs.h"
+
+namespace shell {
+namespace {
+
+using text_detail::AtlasSlot;
+using text_detail::FaceMetrics;
+using text_detail::GlyphBitmap;
+
+// Larger glyphs are rasterised at this size and scaled up: a bitmap must fit
+// an atlas page, and text this large is not on screen in practice.
+constexpr int max_glyph_raster = 512;
+
+struct LoadedFace {
+    std::vector<uint8_t> bytes;  // FreeType reads from this for the face's lifetime
+    FT_Face face = nullptr;
+    int current_size = 0;
+    std::unordered_map<uint64_t, int> kerning;  // by raster size and glyph pair
+};
+
+struct CachedGlyph {
+    GlyphBitmap bitmap;
+    uint32_t glyph_index = 0;  // for kerning; 0 for the built-in face
+    AtlasSlot slot;
+    bool placed = false;
+};
+
+struct TextLayer {
+    FT_Library library = nullptr;
+    std::vector<std::unique_ptr<LoadedFace>> faces;
+    std::unordered_map<uint64_t, CachedGlyph> glyphs;
+    float display_scale = 1.0f;
+};
+
+TextLayer& layer() {
+    static TextLayer instance;
+    return instance;
+}
+
+LoadedFace* face_of(Font font) {
+    auto& faces = layer().faces;
+    if (font.id < 0 || font.id >= int(faces.size())) return nullptr;
+    return faces[size_t(font.id)].get();
+}
+
+void use_size(LoadedFace& face, int raster) {
+    if (face.current_size == raster) return;
+    FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(raster));
+    face.current_size = raster;
+}
+
+uint64_t glyph_key(Font font, int raster, uint32_t code_point) {
+    return (uint64_t(uint16_t(font.id + 1)) << 48) | (uint64_t(uint16_t(raster)) << 32) | code_point;
+}
+
+GlyphBitmap rasterise_face_glyph(LoadedFace& face, uint32_t glyph_index, int raster) {
+    GlyphBitmap out;
+    use_size(face, raster);
+    // Light hinting snaps vertically only, which keeps the face's shapes and
+    // whole-pixel advances; embedded bitmaps are skipped for uniform output.
+    if (FT_Load_Glyph(face.face, glyph_index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0)
+        return out;
+    FT_GlyphSlot slot = face.face->glyph;
+    out.advance = int(std::lround(slot->advance.x / 64.0));
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    out.width = int(bitmap.width);
+    out.height = int(bitmap.rows);
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.coverage.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        uint8_t* dst = out.coverage.data() + size_t(y) * out.width;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < out.width; ++x) dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            std::copy(row, row + out.width, dst);
+        }
+    }
+    return out;
+}
+
+CachedGlyph& cached_glyph(Font font, int raster, uint32_t code_point) {
+    TextLayer& text = layer();
+    const uint64_t key = glyph_key(font, raster, code_point);
+    auto found = text.glyphs.find(key);
+    if (found != text.glyphs.end()) return found->second;
+    CachedGlyph glyph;
+    if (LoadedFace* face = face_of(font)) {
+        glyph.glyph_index = FT_Get_Char_Index(face->face, code_point);
+        glyph.bitmap = rasterise_face_glyph(*face, glyph.glyph_index, raster);
+    } else {
+        glyph.bitmap = text_detail::rasterise_builtin_glyph(code_point, raster);
+    }
+    return text.glyphs.emplace(key, std::move(glyph)).first->second;
+}
+
+int kerning_between(LoadedFace& face, int raster, uint32_t left, uint32_t right) {
+    if (!FT_HAS_KERNING(face.face) || left == 0 || right == 0) return 0;
+    // Glyph indices of scalable fonts fit 16 bits.
+    const uint64_t key = (uint64_t(raster) << 32) | (uint64_t(left & 0xFFFF) << 16) | (right & 0xFFFF);
+    auto found = face.kerning.find(key);
+    if (found != face.kerning.end()) return found->second;
+    use_size(face, raster);
+    FT_Vector delta{0, 0};
+    int value = 0;
+    if (FT_Get_Kerning(face.face, left, right, FT_KERNING_DEFAULT, &delta) == 0)
+        value = int(std::lround(delta.x / 64.0));
+    face.kerning.emplace(key, value);
+    return value;
+}
+
+struct RasterPlan {
+    int raster = 0;         // the size glyphs are rasterised at
+    float to_units = 0.0f;  // raster pixels to the caller's units
+};
+
+RasterPlan plan_raster(uint16_t pixel_size, float scale) {
+    const float display = layer().display_scale;
+    const int wanted = text_raster_size(pixel_size, display);
+    const int raster = std::min(wanted, max_glyph_raster);
+    return {raster, scale / display * (float(wanted) / float(raster))};
+}
+
+struct PlacedGlyph {
+    CachedGlyph* glyph;
+    int pen_x;  // raster pixels from the start of the line
+};
+
+// Pen positions of every glyph in raster pixels; returns the advance width.
+int lay_out(Font font, std::string_view utf8, int raster, std::vector<PlacedGlyph>* placed) {
+    LoadedFace* face = face_of(font);
+    if (!face) font = default_font();
+    int pen = 0;
+    uint32_t previous_index = 0;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const uint32_t code_point = next_code_point(utf8, &pos);
+        CachedGlyph& glyph = cached_glyph(font, raster, code_point);
+        if (face) pen += kerning_between(*face, raster, previous_index, glyph.glyph_index);
+        if (placed) placed->push_back({&glyph, pen});
+        pen += glyph.bitmap.advance;
+        previous_index = glyph.glyph_index;
+    }
+    return pen;
+}
+
+FaceMetrics face_metrics(Font font, int raster) {
+    LoadedFace* face = face_of(font);
+    if (!face) return text_detail::builtin_face_metrics(raster);
+    use_size(*face, raster);
+    const FT_Size_Metrics& m = face->face->size->metrics;
+    return {int(std::lround(m.ascender / 64.0)), int(std::lround(m.descender / 64.0))};
+}
+
+}  // namespace
+
+bool load_font(const uint8_t* data, size_t size, Font* out, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (!data || size == 0) return fail("font data is empty");
+    TextLayer& text = layer();
+    if (!text.library && FT_Init_FreeType(&text.library) != 0) {
+        text.library = nullptr;
+        return fail("FreeType could not be initialised");
+    }
+    auto face = std::make_unique<LoadedFace>();
+    face->bytes.assign(data, data + size);
+    const FT_Error status =
+        FT_New_Memory_Face(text.library, face->bytes.data(), FT_Long(size), 0, &face->face);
+    if (status != 0) return fail("not a font file (FreeType error " + std::to_string(status) + ")");
+    if (!FT_IS_SCALABLE(face->face) || face->face->num_glyphs <= 0) {
+        FT_Done_Face(face->face);
+        return fail("font has no scalable glyphs");
+    }
+    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0 && face->face->num_charmaps > 0)
+        FT_Set_Charmap(face->face, face->face->charmaps[0]);
+    text.faces.push_back(std::move(face));
+    out->id = int(text.faces.size()) - 1;
+    return true;
+}
+
+Font default_font() { return Font{-1}; }
+
+void set_text_display_scale(float scale) { layer().display_scale = scale > 0.0f ? scale : 1.0f; }
+
+uint16_t text_raster_size(uint16_t pixel_size, float display_scale) {
+    if (!(display_scale > 0.0f)) display_scale = 1.0f;
+    const float raster = std::ceil(float(pixel_size) * display_scale);
+    if (!(raster >= 1.0f)) return 1;
+    return raster >= 65535.0f ? uint16_t(65535) : uint16_t(raster);
+}
+
+TextDimensions measure_text(Font font, std::string_view utf8, uint16_t pixel_size, float scale) {
+    if (pixel_size == 0) return {};
+    const RasterPlan plan = plan_raster(pixel_size, scale);
+    const int advance = lay_out(font, utf8, plan.raster, nullptr);
+    const FaceMetrics metrics = face_metrics(face_of(font) ? font : default_font(), plan.raster);
+    TextDimensions out;
+    out.width = float(advance) * plan.to_units;
+    out.height = float(metrics.ascender - metrics.descender) * plan.to_units;
+    out.offset_y = float(metrics.ascender) * plan.to_units;
+    return out;
+}
+
+void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint16_t pixel_size,
+               float scale_x, float scale_y, Color8 color) {
+    if (pixel_size == 0 || utf8.empty()) return;
+    const RasterPlan plan_x = plan_raster(pixel_size, scale_x);
+    const float to_units_y = plan_raster(pixel_size, scale_y).to_units;
+    std::vector<PlacedGlyph> placed;
+    lay_out(font, utf8, plan_x.raster, &placed);
+    for (PlacedGlyph& p : placed) {
+        if (!p.glyph->placed) {
+            p.glyph->slot = text_detail::place_in_atlas(p.glyph->bitmap);
+            p.glyph->placed = true;
+        }
+    }
+    // One upload for all glyphs that are new in this line, before any quad.
+    text_detail::upload_atlas();
+    for (const PlacedGlyph& p : placed) {
+        const GlyphBitmap& bitmap = p.glyph->bitmap;
+        if (p.glyph->slot.page < 0) continue;
+        draw_texture_region(text_detail::atlas_texture(p.glyph->slot.page),
+                            x + float(p.pen_x + bitmap.left) * plan_x.to_units,
+                            baseline_y - float(bitmap.top) * to_units_y,
+                            float(bitmap.width) * plan_x.to_units, float(bitmap.height) * to_units_y,
+                            float(p.glyph->slot.x), float(p.glyph->slot.y), float(bitmap.width),
+                            float(bitmap.height), color);
+    }
+}
+
+size_t glyph_cache_size() { return layer().glyphs.size(); }
+
+}  // namespace shell
