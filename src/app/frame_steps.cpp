@@ -27,6 +27,3 @@ void draw_panels(AppState&, const Rgba8&) {}
 void update_last_copied(AppState&, const Rgba8&) {}
 void draw_format_menu(AppState&) {}
 void finish_tooltip_and_cursor(AppState&) {}
-void save_state_if_changed(AppState&, const Rgba8&) {}
-void load_saved_state(AppState&) {}
-void load_saved_palette(AppState&) {}
