@@ -23,7 +23,7 @@ fail() { printf '[build_windows] error: %s\n' "$*" >&2; exit 1; }
 required_packages=(
   mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
   libz-mingw-w64-dev dpkg-dev cmake ninja-build
-  wine wine64 xvfb xauth time
+  wine wine64 xvfb xauth time libgl1 libglx-mesa0 libgl1-mesa-dri
 )
 
 install_missing_packages() {
@@ -156,6 +156,7 @@ fetch_source() {
     fi
     local unpacked=$downloads/$name.unpacked
     rm -rf "$unpacked"
+    # apt has checked the files against the signed index already.
     (cd "$downloads" && dpkg-source --no-check -x "$dsc" "$unpacked" >/dev/null)
     printf '%s\n' "$version" >"$unpacked/.zed_source_version"
     mkdir -p "$deps/src"
