@@ -1,0 +1,109 @@
+"""The state and palette files beside the real executable on a private X
+server: what the first frames read, write and leave alone."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+HSL_STATE = "HSL\n255, 128, 0\n1\n0\n"
+DEFAULT_STATE = "RGBA\n36, 156, 242, 255\n0\n0\n"
+
+
+class RunningProgram:
+    """The program started normally (no self-test) in its own directory."""
+
+    def __init__(self, xserver, program):
+        env = xserver.env()
+        env.pop("ORL_SMOKE_DIR", None)
+        self.proc = subprocess.Popen([program.exe], env=env, cwd=program.path,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise AssertionError(f"the program ended with {self.proc.returncode}: "
+                                 f"{self.proc.stderr.read().decode(errors='replace')}")
+        return True
+
+
+def line(program, name, index):
+    try:
+        lines = program.read(name).split("\n")
+    except (OSError, UnicodeDecodeError):
+        return None
+    return lines[index] if index < len(lines) else None
+
+
+class StateFiles(unittest.TestCase):
+    def setUp(self):
+        self.program = harness.ProgramDir()
+
+    def tearDown(self):
+        self.program.cleanup()
+
+    def run_until_state_line(self, expected):
+        with harness.XServer() as x, RunningProgram(x, self.program) as running:
+            harness.wait_for(lambda: running.alive() and line(self.program, "state.txt", 1) == expected,
+                             what=f"state.txt line 2 to read {expected!r}")
+            running.alive()
+
+    def test_first_frame_adds_the_alpha_and_changes_nothing_else(self):
+        self.program.write("state.txt", HSL_STATE)
+        self.run_until_state_line("255, 128, 0, 255")
+        self.assertEqual(self.program.read("state.txt"), "HSL\n255, 128, 0, 255\n1\n0\n")
+        # No palette change happened, so no palette file was made, and no
+        # temporary file is left behind.
+        self.assertEqual(sorted(os.listdir(self.program.path)), ["state.txt", "zedudoz"])
+
+    def test_windows_line_endings_load_the_same(self):
+        self.program.write("state.txt", HSL_STATE.replace("\n", "\r\n"))
+        self.run_until_state_line("255, 128, 0, 255")
+        self.assertEqual(self.program.read("state.txt"), "HSL\n255, 128, 0, 255\n1\n0\n")
+
+    def test_invalid_state_file_is_replaced_by_the_defaults(self):
+        cases = {
+            "lower-case name": "hsl\n255, 128, 0\n1\n0\n",
+            "bad color line": "HSL\n255, 128, 0,\n1\n0\n",
+            "empty": "",
+        }
+        for name, text in cases.items():
+            with self.subTest(name):
+                self.program.write("state.txt", text)
+                self.run_until_state_line("36, 156, 242, 255")
+                self.assertEqual(self.program.read("state.txt"), DEFAULT_STATE)
+
+    def test_missing_state_file_is_written(self):
+        self.run_until_state_line("36, 156, 242, 255")
+        self.assertEqual(self.program.read("state.txt"), DEFAULT_STATE)
+
+    def test_palette_file_is_only_read(self):
+        palette = "".join(f"{k % 256}, {k // 2}, 7, 255\n" if k % 3 else "-\n" for k in range(150))
+        self.program.write("palette.txt", palette)
+        self.program.write("state.txt", HSL_STATE)
+        path = self.program.file("palette.txt")
+        before = os.stat(path)
+        self.run_until_state_line("255, 128, 0, 255")
+        after = os.stat(path)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), palette.encode())
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        self.assertFalse(os.path.exists(path + ".tmp"))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
