@@ -1,0 +1,125 @@
+#include <cstdint>
+#include <vector>
+
+#include "render_window.h"
+
+namespace {
+
+const Rgba white{1, 1, 1, 1};
+
+TEST_F(RenderTest, ShapesWithEqualUniformsShareOneDrawCall) {
+    DrawState state = begin_frame(1);
+    fill_round_rect(state, {10, 10, 40, 40}, 6, white);
+    fill_round_rect(state, {100, 10, 40, 40}, 6, white);
+    fill_round_rect(state, {200, 10, 40, 40}, 6, white);
+    finish_frame();
+    const shell::GfxStats stats = shell::gfx_stats();
+    EXPECT_EQ(stats.commands, 4);  // the clear and three shapes
+    EXPECT_EQ(stats.draw_calls, 1);
+}
+
+// A square and a circle of the same size differ only in u_radius: they must
+// not share a batch, and each must be drawn with its own value.
+TEST_F(RenderTest, ShapesWithDifferentUniformsKeepTheirOwnValues) {
+    DrawState state = begin_frame(1);
+    fill_round_rect(state, {10, 10, 40, 40}, 0, white);
+    fill_round_rect(state, {100, 10, 40, 40}, 20, white);
+    fill_round_rect(state, {200, 10, 40, 40}, 0, white);
+    const Pixels pixels = finish_frame();
+    EXPECT_EQ(shell::gfx_stats().draw_calls, 3);
+    EXPECT_GE(pixels.value(11, 11), 250) << "square corner";
+    EXPECT_LE(pixels.value(101, 11), 5) << "circle corner";
+    EXPECT_GE(pixels.value(120, 30), 250) << "circle centre";
+    EXPECT_GE(pixels.value(201, 11), 250) << "second square corner";
+}
+
+TEST_F(RenderTest, TextureRegionSamplesTheChosenTexels) {
+    // 2 x 2 texels: red, green / blue, white; nearest texel centre per quadrant.
+    const uint8_t rgba[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const shell::Texture texture = shell::create_texture(2, 2, rgba);
+    ASSERT_GE(texture.id, 0);
+    begin_frame(1);
+    // Texel (1, 0), sampled at its centre only: stretch a zero-size region.
+    shell::draw_texture_region(texture, 10, 10, 20, 20, 1.5f, 0.5f, 0, 0, {255, 255, 255, 255});
+    // Texel (0, 1), tinted half.
+    shell::draw_texture_region(texture, 40, 10, 20, 20, 0.5f, 1.5f, 0, 0, {128, 128, 128, 255});
+    const Pixels pixels = finish_frame();
+    shell::destroy_texture(texture);
+    EXPECT_EQ(pixels.at(20, 20), (shell::Color8{0, 255, 0, 255}));
+    const shell::Color8 tinted = pixels.at(50, 20);
+    EXPECT_EQ(tinted.r, 0);
+    EXPECT_NEAR(tinted.b, 128, 1);
+}
+
+TEST_F(RenderTest, UntexturedDrawsUseWhite) {
+    begin_frame(1);
+    shell::draw_rect(10, 10, 10, 10, {200, 100, 50, 255});
+    shell::draw_texture_rect(shell::Texture{}, 30, 10, 10, 10, {10, 20, 30, 255});
+    const shell::Vertex triangle[3] = {
+        {50, 10, 0, 0, 0, {0, 0, 255, 255}},
+        {70, 10, 0, 0, 0, {0, 0, 255, 255}},
+        {50, 30, 0, 0, 0, {0, 0, 255, 255}},
+    };
+    const uint16_t indices[3] = {0, 1, 2};
+    shell::draw_triangles(triangle, 3, indices, 3);
+    const Pixels pixels = finish_frame();
+    EXPECT_EQ(pixels.at(15, 15), (shell::Color8{200, 100, 50, 255}));
+    EXPECT_EQ(pixels.at(35, 15), (shell::Color8{10, 20, 30, 255}));
+    EXPECT_EQ(pixels.at(52, 12), (shell::Color8{0, 0, 255, 255}));
+    EXPECT_EQ(pixels.at(68, 28), (shell::Color8{0, 0, 0, 255}));
+}
+
+// Drawing is recorded and submitted later: a texture replaced mid-frame must
+// still show its old content in the draws recorded before the change.
+TEST_F(RenderTest, TextureUpdateAffectsOnlyLaterDraws) {
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const shell::Texture texture = shell::create_texture(1, 1, red);
+    begin_frame(1);
+    shell::draw_texture_rect(texture, 10, 10, 10, 10, {255, 255, 255, 255});
+    const uint64_t before = shell::texture_version(texture);
+    shell::update_texture(texture, green);
+    EXPECT_EQ(shell::texture_version(texture), before + 1);
+    shell::draw_texture_rect(texture, 30, 10, 10, 10, {255, 255, 255, 255});
+    const Pixels pixels = finish_frame();
+    shell::destroy_texture(texture);
+    EXPECT_EQ(pixels.at(15, 15), (shell::Color8{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(35, 15), (shell::Color8{0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, ClearAndDrawKeepTheirRecordedOrder) {
+    begin_frame(1);
+    shell::draw_rect(10, 10, 10, 10, {255, 255, 255, 255});
+    shell::set_scissor(0, 0, 5, 5);
+    shell::clear_background({0, 255, 0, 255});  // the whole framebuffer, whatever the scissor
+    shell::clear_scissor();
+    shell::draw_rect(30, 10, 10, 10, {255, 0, 0, 255});
+    const Pixels pixels = finish_frame();
+    EXPECT_EQ(pixels.at(15, 15), (shell::Color8{0, 255, 0, 255}));
+    EXPECT_EQ(pixels.at(35, 15), (shell::Color8{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(300, 300), (shell::Color8{0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, CameraMapsDesignUnitsFromTheTopLeft) {
+    constexpr float ui_scale = 2;
+    begin_frame(ui_scale);
+    shell::draw_rect(10, 5, 20, 10, {255, 255, 255, 255});
+    const Pixels pixels = finish_frame();
+    EXPECT_EQ(pixels.value(20, 10), 255);
+    EXPECT_EQ(pixels.value(59, 29), 255);
+    EXPECT_EQ(pixels.value(19, 10), 0);
+    EXPECT_EQ(pixels.value(60, 29), 0);
+    EXPECT_EQ(pixels.value(20, 9), 0);
+    EXPECT_EQ(pixels.value(20, 30), 0);
+}
+
+TEST_F(RenderTest, MaterialErrorsAreReported) {
+    shell::Material material;
+    std::string error;
+    EXPECT_FALSE(shell::create_material("#version 100\nvoid main() { gl_Position = vec4(0.0); }",
+                                        "#version 100\nvoid main() { undefined_call(); }", {},
+                                        shell::PipelineDesc{}, &material, &error));
+    EXPECT_NE(error.find("fragment"), std::string::npos) << error;
+}
+
+}  // namespace
