@@ -1,10 +1,12 @@
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "app/app.h"
 #include "app/app_state.h"
 #include "app/builtin_image.h"
 #include "app/frame_steps.h"
+#include "color/display_range.h"
 #include "color/planes.h"
 #include "desktop/desktop.h"
 #include "draw/shapes.h"
@@ -14,7 +16,11 @@
 
 namespace {
 
-shell::Texture make_texture(int w, int h, const std::vector<uint8_t>& pixels) {
+// A texture of w x h pixels filled by one of the color model's fillers.
+template <typename Filler>
+shell::Texture make_texture(int w, int h, Filler&& fill) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    fill(std::span<uint8_t>(pixels));
     return shell::create_texture(w, h, pixels.data());
 }
 
@@ -78,16 +84,16 @@ bool startup(AppState& app, std::string* error) {
     app.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
 
     // 9. Fixed gradients and the planes.
-    app.hue_ramp = make_texture(1, 256, hue_ramp_pixels());
-    app.gray_ramp = make_texture(1, 256, gray_ramp_pixels());
-    app.alpha_ramp = make_texture(1, 256, alpha_ramp_pixels());
-    app.white_ramp = make_texture(260, 1, white_ramp_pixels());
-    app.black_ramp = make_texture(1, 260, black_ramp_pixels());
-    std::vector<uint8_t> plane(260 * 260 * 4);
-    fill_hsl_plane(app.color.hsv_h, plane.data());
-    app.hsl_plane = make_texture(260, 260, plane);
-    app.gray_plane = make_texture(260, 260, gray_plane_pixels());
-    app.format_plane = shell::create_texture(260, 260, nullptr);
+    app.hue_ramp = make_texture(1, strip_ramp_length, fill_hue_ramp);
+    app.gray_ramp = make_texture(1, strip_ramp_length, fill_gray_ramp);
+    app.alpha_ramp = make_texture(1, strip_ramp_length, fill_alpha_ramp);
+    app.white_ramp = make_texture(area_ramp_length, 1, fill_white_ramp);
+    app.black_ramp = make_texture(1, area_ramp_length, fill_black_ramp);
+    const float hue = app.color.hsv_h;
+    app.hsl_plane = make_texture(plane_size, plane_size,
+                                 [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
+    app.gray_plane = make_texture(plane_size, plane_size, fill_gray_plane);
+    app.format_plane = shell::create_texture(plane_size, plane_size, nullptr);
     app.hsl_plane_hue = app.color.hsv_h;
     app.plane_kind = 255;
     app.plane_param1 = std::numeric_limits<float>::max();
