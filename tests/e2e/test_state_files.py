@@ -2,8 +2,10 @@
 server: what the first frames read, write and leave alone."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -13,14 +15,23 @@ HSL_STATE = "HSL\n255, 128, 0\n1\n0\n"
 DEFAULT_STATE = "RGBA\n36, 156, 242, 255\n0\n0\n"
 
 
+def can_unshare_mounts():
+    if not shutil.which("unshare"):
+        return False
+    probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
+    return probe.returncode == 0
+
+
 class RunningProgram:
     """The program started normally (no self-test) in its own directory."""
 
     def __init__(self, xserver, program):
         env = xserver.env()
         env.pop("ORL_SMOKE_DIR", None)
+        # A file, not a pipe: a chatty program must never block on a full pipe.
+        self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([program.exe], env=env, cwd=program.path,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.DEVNULL, stderr=self.log)
 
     def __enter__(self):
         return self
@@ -33,11 +44,13 @@ class RunningProgram:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self.log.close()
 
     def alive(self):
         if self.proc.poll() is not None:
+            self.log.seek(0)
             raise AssertionError(f"the program ended with {self.proc.returncode}: "
-                                 f"{self.proc.stderr.read().decode(errors='replace')}")
+                                 f"{self.log.read().decode(errors='replace')}")
         return True
 
 
@@ -103,6 +116,29 @@ class StateFiles(unittest.TestCase):
             self.assertEqual(f.read(), palette.encode())
         self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
         self.assertFalse(os.path.exists(path + ".tmp"))
+
+
+    @unittest.skipUnless(can_unshare_mounts(), "needs a private mount namespace")
+    def test_read_only_directory_changes_nothing_and_breaks_nothing(self):
+        # The self-test switches formats, so it tries to write the state file
+        # several times before it ends; the directory is mounted read-only.
+        self.program.write("state.txt", HSL_STATE)
+        self.program.write("palette.txt", "1, 2, 3, 4\n")
+        shots = tempfile.mkdtemp(prefix="zedudoz-shots-")
+        try:
+            script = ('mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && exec "$0"')
+            with harness.XServer() as x:
+                env = x.env({"ORL_SMOKE_DIR": shots})
+                result = subprocess.run(
+                    ["unshare", "-m", "sh", "-c", script, self.program.exe, self.program.path],
+                    env=env, cwd=self.program.path, capture_output=True, timeout=120)
+        finally:
+            shutil.rmtree(shots, ignore_errors=True)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.assertTrue(result.stdout.startswith(b"smoke test ok: 5 screenshots"), result.stdout)
+        self.assertEqual(self.program.read("state.txt"), HSL_STATE)
+        self.assertEqual(self.program.read("palette.txt"), "1, 2, 3, 4\n")
+        self.assertEqual(sorted(os.listdir(self.program.path)), ["palette.txt", "state.txt", "zedudoz"])
 
 
 if __name__ == "__main__":
