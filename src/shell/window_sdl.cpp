@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "shell/gfx.h"
@@ -107,11 +108,17 @@ void append_utf8(const char* text, std::vector<uint32_t>* out) {
         if (c < 0x80) {
             extra = 0;
         } else if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F, extra = 1, min_value = 0x80;
+            c &= 0x1F;
+            extra = 1;
+            min_value = 0x80;
         } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F, extra = 2, min_value = 0x800;
+            c &= 0x0F;
+            extra = 2;
+            min_value = 0x800;
         } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07, extra = 3, min_value = 0x10000;
+            c &= 0x07;
+            extra = 3;
+            min_value = 0x10000;
         } else {
             out->push_back(0xFFFD);
             ++p;
@@ -130,6 +137,17 @@ void append_utf8(const char* text, std::vector<uint32_t>* out) {
         if (!valid || c < min_value || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         out->push_back(c);
     }
+}
+
+// Without a display SDL falls back to drivers that draw nowhere; those count
+// as no display unless asked for by name through SDL_VIDEODRIVER.
+bool headless_fallback() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    const std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return !requested || std::string_view(requested).find(name) == std::string_view::npos;
 }
 
 void update_framebuffer_size() {
@@ -213,8 +231,20 @@ bool open_window(const WindowConfig& config, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A drag keeps reporting positions while the pointer is outside the window.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+#if defined(__linux__)
+    // The desktop integration speaks X11: without an X display the program
+    // stops with a message rather than running on some other video backend.
+    // SDL_VIDEODRIVER in the environment still overrides this default.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot open a display: ") + SDL_GetError());
+    if (headless_fallback()) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail("cannot open a display: no display found (only SDL's " + driver +
+                    " driver is available)");
+    }
 
     std::string attempts;
     for (const ContextRequest& request : context_requests) {
