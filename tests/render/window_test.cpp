@@ -13,7 +13,7 @@ namespace {
 void open_without_display() {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("SDL_VIDEODRIVER");
     shell::WindowConfig config;
     config.title = "no display";
     config.width = 64;
