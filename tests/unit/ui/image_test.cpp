@@ -55,7 +55,7 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
     return z;
 }
 
-struct PngSpec {
+struct PngDesc {
     int width, height;
     int bit_depth;
     int color_type;  // 0 gray, 2 RGB, 3 palette, 4 gray+alpha, 6 RGBA
@@ -74,7 +74,7 @@ int channels_of(int color_type) {
     }
 }
 
-void append_scanlines(const PngSpec& s, int x0, int y0, int dx, int dy, std::vector<uint8_t>& raw) {
+void append_scanlines(const PngDesc& s, int x0, int y0, int dx, int dy, std::vector<uint8_t>& raw) {
     const int channels = channels_of(s.color_type);
     for (int y = y0; y < s.height; y += dy) {
         if (x0 >= s.width) return;
@@ -102,7 +102,7 @@ void append_scanlines(const PngSpec& s, int x0, int y0, int dx, int dy, std::vec
     }
 }
 
-std::vector<uint8_t> make_png(const PngSpec& s) {
+std::vector<uint8_t> make_png(const PngDesc& s) {
     std::vector<uint8_t> raw;
     if (s.interlaced) {
         constexpr int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
@@ -141,7 +141,7 @@ shell::Image pattern_image(int w, int h) {
 TEST(Png, DecodesEveryColorTypeToRgba8) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngDesc desc;
         std::vector<uint8_t> expected;
     };
     const Case cases[] = {
@@ -159,27 +159,27 @@ TEST(Png, DecodesEveryColorTypeToRgba8) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = make_png(c.spec);
+        const std::vector<uint8_t> file = make_png(c.desc);
         shell::Image image;
         std::string error;
         ASSERT_TRUE(shell::decode_png(file.data(), file.size(), &image, &error)) << error;
-        EXPECT_EQ(image.width, c.spec.width);
-        EXPECT_EQ(image.height, c.spec.height);
+        EXPECT_EQ(image.width, c.desc.width);
+        EXPECT_EQ(image.height, c.desc.height);
         EXPECT_EQ(image.rgba, c.expected);
     }
 }
 
 TEST(Png, InterlacedMatchesProgressive) {
-    PngSpec spec{11, 9, 8, 6, false, {}};
-    for (int i = 0; i < 11 * 9 * 4; ++i) spec.samples.push_back(uint16_t((i * 29 + 3) % 256));
-    const std::vector<uint8_t> plain = make_png(spec);
-    spec.interlaced = true;
-    const std::vector<uint8_t> interlaced = make_png(spec);
+    PngDesc desc{11, 9, 8, 6, false, {}};
+    for (int i = 0; i < 11 * 9 * 4; ++i) desc.samples.push_back(uint16_t((i * 29 + 3) % 256));
+    const std::vector<uint8_t> plain = make_png(desc);
+    desc.interlaced = true;
+    const std::vector<uint8_t> interlaced = make_png(desc);
 
     shell::Image a, b;
     ASSERT_TRUE(shell::decode_png(plain.data(), plain.size(), &a, nullptr));
     ASSERT_TRUE(shell::decode_png(interlaced.data(), interlaced.size(), &b, nullptr));
-    EXPECT_EQ(std::vector<uint8_t>(spec.samples.begin(), spec.samples.end()), a.rgba);
+    EXPECT_EQ(std::vector<uint8_t>(desc.samples.begin(), desc.samples.end()), a.rgba);
     EXPECT_EQ(a.rgba, b.rgba);
 }
 
