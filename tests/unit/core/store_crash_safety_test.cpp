@@ -96,6 +96,7 @@ TEST(StoreCrashSafety, PaletteFileSurvivesSigkillAtRandomMoments) {
     // never landed among the writes and the test proved nothing.
     EXPECT_GT(changed, kill_count / 4);
     RecordProperty("generations_changed", changed);
+    RecordProperty("write_ns", std::to_string(write_ns));
 }
 
 }  // namespace
