@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
+#include "app/color_area.h"
 #include "app/frame_geometry.h"
 #include "app/frame_steps.h"
 #include "app/header.h"

@@ -12,7 +12,6 @@ void update_interactive_and_press(AppState& app);
 void handle_mouse_wheel(AppState& app);
 void update_drag(AppState& app);
 void rebuild_sliders_if_changed(AppState& app, const Rgba8& rgba8);
-void update_area_caches(AppState& app);
 void draw_panels(AppState& app, const Rgba8& rgba8);
 void update_last_copied(AppState& app, const Rgba8& rgba8);
 void draw_format_menu(AppState& app);
