@@ -12,4 +12,3 @@ void finish_tooltip_and_cursor(AppState&) {}
 void copy_value_text(AppState&) {}
 void copy_hex_label(AppState&) {}
 bool apply_entry_text(AppState&) { return false; }
-void start_picking(AppState&) {}
