@@ -51,11 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         require(in_unit_range(color.hsv_s) && in_unit_range(color.hsv_v) &&
                 in_unit_range(color.alpha));
-        require(color.hsv_h >= 0.0f && color.hsv_h < 360.0f);
+        // 360 itself occurs: a hue just below 0 wraps to 6 - tiny, which rounds
+        // to 6 sectors in 32-bit. It names the same color as 0.
+        require(color.hsv_h >= 0.0f && color.hsv_h <= 360.0f);
         for (ColorFormat shown : all_formats) make_value_text(shown, color);
 
         ColorState again = ColorState::default_record();
-        require(apply_color_text(ColorFormat::RGBA, make_value_text(ColorFormat::RGBA, color), again));
+        const std::string rgba = make_value_text(ColorFormat::RGBA, color);
+        require(apply_color_text(ColorFormat::RGBA, rgba, again));
         const Rgba8 a = color.current_rgba8();
         const Rgba8 b = again.current_rgba8();
         require(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a);

@@ -10,6 +10,17 @@
 
 namespace {
 
+constexpr float byte_scale = 255.0f;
+constexpr float percent_scale = 100.0f;
+// An OKLCH lightness above this is read as a percentage.
+constexpr float oklch_percent_above = 1.5f;
+constexpr float lab_l_max = 100.0f;
+constexpr float lab_ab_min = -128.0f;
+constexpr float lab_ab_max = 127.0f;
+constexpr float munsell_hue_max = 100.0f;
+constexpr float munsell_value_max = 10.0f;
+constexpr float munsell_chroma_max = 30.0f;
+
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -97,36 +108,35 @@ std::optional<ParsedColor> read_numbers(ColorFormat format, std::string_view tex
                                : format == ColorFormat::CMYK ? 4
                                                              : 3;
     if (n.size() < needed) return std::nullopt;
+    const auto percent = [&](std::size_t i) { return unit(n[i], percent_scale); };
     switch (format) {
     case ColorFormat::HEX:  // read by parse_hex_color, never by numbers
         return std::nullopt;
     case ColorFormat::RGBA: {
-        const ParsedColor color{unit(n[0], 255.0f), unit(n[1], 255.0f), unit(n[2], 255.0f)};
-        return with_alpha(color, n, 255.0f);
+        const ParsedColor color{unit(n[0], byte_scale), unit(n[1], byte_scale),
+                                unit(n[2], byte_scale)};
+        return with_alpha(color, n, byte_scale);
     }
     case ColorFormat::HSL:
     case ColorFormat::HSLA:
-        return with_alpha(color_of(hsl_to_rgb(n[0], unit(n[1], 100.0f), unit(n[2], 100.0f))), n,
-                          1.0f);
+        return with_alpha(color_of(hsl_to_rgb(n[0], percent(1), percent(2))), n, 1.0f);
     case ColorFormat::HSB:
-        return with_alpha(color_of(hsv_to_rgb(n[0], unit(n[1], 100.0f), unit(n[2], 100.0f))), n,
-                          1.0f);
+        return with_alpha(color_of(hsv_to_rgb(n[0], percent(1), percent(2))), n, 1.0f);
     case ColorFormat::CMYK:
-        return color_of(cmyk_to_rgb(unit(n[0], 100.0f), unit(n[1], 100.0f), unit(n[2], 100.0f),
-                                    unit(n[3], 100.0f)));
+        return color_of(cmyk_to_rgb(percent(0), percent(1), percent(2), percent(3)));
     case ColorFormat::HWB:
-        return color_of(hwb_to_rgb(n[0], unit(n[1], 100.0f), unit(n[2], 100.0f)));
+        return color_of(hwb_to_rgb(n[0], percent(1), percent(2)));
     case ColorFormat::OKLCH: {
-        // A lightness above 1.5 is taken as a percentage.
-        float lightness = n[0] > 1.5f ? n[0] / 100.0f : n[0];
+        float lightness = n[0] > oklch_percent_above ? n[0] / percent_scale : n[0];
         lightness = clamp(lightness, 0.0f, 1.0f);
         return color_of(oklch_to_rgb(lightness, positive_or_zero(n[1]), n[2]));
     }
     case ColorFormat::LAB:
-        return color_of(lab_to_rgb(clamp(n[0], 0.0f, 100.0f), clamp(n[1], -128.0f, 127.0f),
-                                   clamp(n[2], -128.0f, 127.0f)));
+        return color_of(lab_to_rgb(clamp(n[0], 0.0f, lab_l_max),
+                                   clamp(n[1], lab_ab_min, lab_ab_max),
+                                   clamp(n[2], lab_ab_min, lab_ab_max)));
     case ColorFormat::GRAY: {
-        const float level = unit(n[0], 255.0f);
+        const float level = unit(n[0], byte_scale);
         return ParsedColor{level, level, level};
     }
     case ColorFormat::YUV:
@@ -143,8 +153,9 @@ std::optional<ParsedColor> read_numbers(ColorFormat format, std::string_view tex
         return with_alpha(color_of(xyz_to_rgb(xyz.x, xyz.y, xyz.z)), n, 1.0f);
     }
     case ColorFormat::MUNSELL:
-        return color_of(munsell_to_rgb(clamp(n[0], 0.0f, 100.0f), clamp(n[1], 0.0f, 10.0f),
-                                       clamp(n[2], 0.0f, 30.0f)));
+        return color_of(munsell_to_rgb(clamp(n[0], 0.0f, munsell_hue_max),
+                                       clamp(n[1], 0.0f, munsell_value_max),
+                                       clamp(n[2], 0.0f, munsell_chroma_max)));
     }
     return std::nullopt;
 }
@@ -175,12 +186,12 @@ std::optional<ParsedColor> parse_hex_color(std::string_view text) {
         if (bytes[i] < 0) return std::nullopt;
     }
     ParsedColor color;
-    color.r = static_cast<float>(bytes[0]) / 255.0f;
-    color.g = static_cast<float>(bytes[1]) / 255.0f;
-    color.b = static_cast<float>(bytes[2]) / 255.0f;
+    color.r = static_cast<float>(bytes[0]) / byte_scale;
+    color.g = static_cast<float>(bytes[1]) / byte_scale;
+    color.b = static_cast<float>(bytes[2]) / byte_scale;
     if (count == 8) {
         color.has_alpha = true;
-        color.alpha = static_cast<float>(bytes[3]) / 255.0f;
+        color.alpha = static_cast<float>(bytes[3]) / byte_scale;
     }
     return color;
 }

@@ -51,7 +51,8 @@ TEST(ParseNumberList, PiecesAndPrefixes) {
 TEST(ParseNumberList, BeyondTheFloatRange) {
     const std::string big = power_of_ten(50);
     const std::string tiny = "0." + std::string(60, '0') + "1";
-    const std::vector<float> numbers = parse_number_list(big + " -" + big + " " + tiny + " -" + tiny);
+    const std::vector<float> numbers =
+        parse_number_list(big + " -" + big + " " + tiny + " -" + tiny);
     ASSERT_EQ(numbers.size(), 4u);
     EXPECT_EQ(numbers[0], inf);
     EXPECT_EQ(numbers[1], -inf);

@@ -162,7 +162,8 @@ TEST(RoundTrip, GrayKeepsTheLevel) {
         const auto byte = static_cast<uint8_t>(level);
         gray.set_rgb8(byte, byte, byte);
         ColorState back = ColorState::default_record();
-        ASSERT_TRUE(apply_color_text(ColorFormat::GRAY, make_value_text(ColorFormat::GRAY, gray), back));
+        const std::string text = make_value_text(ColorFormat::GRAY, gray);
+        ASSERT_TRUE(apply_color_text(ColorFormat::GRAY, text, back));
         EXPECT_EQ(back.current_rgb8().r, byte);
     }
 }
