@@ -169,3 +169,191 @@ def pixel(rows, x, y):
 
 def near(color, expected, tolerance=3):
     return all(abs(int(c) - int(e)) <= tolerance for c, e in zip(color, expected))
+
+
+def run(cmd, env, timeout=30, check=True):
+    result = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"{cmd} failed: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode(errors="replace")
+
+
+def read_xwd(data):
+    """Decodes an xwd ZPixmap dump of a 24/32-bit TrueColor window into
+    (width, height, rows of RGBA bytes)."""
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height = header[0], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    red_mask, green_mask, blue_mask = header[14], header[15], header[16]
+    ncolors = header[19]
+    if bits_per_pixel != 32:
+        raise ValueError(f"unsupported xwd depth {bits_per_pixel}")
+    offset = header_size + ncolors * 12
+    fmt = "<I" if byte_order == 0 else ">I"
+
+    def shift_of(mask):
+        return (mask & -mask).bit_length() - 1
+
+    rs, gs, bs = shift_of(red_mask), shift_of(green_mask), shift_of(blue_mask)
+    rows = []
+    for y in range(height):
+        start = offset + y * bytes_per_line
+        line = data[start:start + width * 4]
+        out = bytearray(width * 4)
+        for x in range(width):
+            (v,) = struct.unpack_from(fmt, line, x * 4)
+            out[x * 4] = (v >> rs) & 255
+            out[x * 4 + 1] = (v >> gs) & 255
+            out[x * 4 + 2] = (v >> bs) & 255
+            out[x * 4 + 3] = 255
+        rows.append(bytes(out))
+    return width, height, rows
+
+
+class Program:
+    """The real executable running on an XServer, driven with xdotool."""
+
+    def __init__(self, xserver, program_dir, extra_env=None, args=()):
+        self.x = xserver
+        self.dir = program_dir
+        self.env = xserver.env(extra_env)
+        self.proc = subprocess.Popen([program_dir.exe, *args], env=self.env, cwd=program_dir.path,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = None
+        self._clipboard_owner = None
+
+    def __enter__(self):
+        self.window = self.wait_window()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def xdotool(self, *args, timeout=30):
+        return run(["xdotool", *map(str, args)], self.env, timeout=timeout)
+
+    def wait_window(self, timeout=30):
+        def find():
+            if self.proc.poll() is not None:
+                raise AssertionError("program exited: " + self.proc.stderr.read().decode(errors="replace"))
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
+                               env=self.env, capture_output=True, timeout=10)
+            ids = r.stdout.decode().split()
+            return ids[0] if ids else None
+        return wait_for(find, timeout=timeout, what="the program's window")
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def layout(self):
+        """ui_scale and the content block origin, computed as the program does."""
+        _, _, w, h = self.geometry()
+        scale = min(w / 520.0, h / 330.0)
+        if not scale > 0.05:
+            scale = 0.05
+        view_w, view_h = w / scale, h / scale
+
+        def rnd(v):
+            return float(int(v + 0.5)) if v >= 0 else -float(int(-v + 0.5))
+
+        ox = rnd((view_w - 520) * 0.5 * scale) / scale
+        oy = rnd(scale * ((view_h - 330) * 0.5 + 32)) / scale
+        return scale, ox, oy
+
+    def to_screen(self, x, y, content=True):
+        """A design-unit point (relative to the content block when content is
+        true, else absolute) as a screen point."""
+        wx, wy, _, _ = self.geometry()
+        scale, ox, oy = self.layout()
+        if content:
+            x, y = x + ox, y + oy
+        return int(wx + x * scale), int(wy + y * scale)
+
+    def to_window(self, x, y, content=True):
+        scale, ox, oy = self.layout()
+        if content:
+            x, y = x + ox, y + oy
+        return int(x * scale), int(y * scale)
+
+    def move(self, x, y, content=True):
+        sx, sy = self.to_screen(x, y, content)
+        self.xdotool("mousemove", sx, sy)
+        # SDL may miss the first motion after a grab or warp: move once more.
+        self.xdotool("mousemove", sx + 1, sy)
+        self.xdotool("mousemove", sx, sy)
+
+    def click(self, x, y, button=1, content=True):
+        self.move(x, y, content)
+        self.xdotool("click", button)
+
+    def drag(self, x0, y0, x1, y1, content=True, steps=8):
+        self.move(x0, y0, content)
+        self.xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            t = i / steps
+            sx, sy = self.to_screen(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, content)
+            self.xdotool("mousemove", sx, sy)
+            time.sleep(0.02)  # pacing of a hand-driven drag, not a wait for an effect
+        self.xdotool("mouseup", 1)
+
+    def key(self, *names):
+        self.xdotool("key", "--window", self.window, *names)
+
+    def type_text(self, text):
+        self.xdotool("type", "--window", self.window, "--delay", 20, text)
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                           capture_output=True, timeout=10)
+        return r.stdout.decode(errors="replace") if r.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        if self._clipboard_owner:
+            self._clipboard_owner.kill()
+        self._clipboard_owner = subprocess.Popen(
+            ["xclip", "-i", "-selection", "clipboard", "-loops", "1"], env=self.env,
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._clipboard_owner.stdin.write(text.encode())
+        self._clipboard_owner.stdin.close()
+
+    def screenshot(self):
+        """The window's pixels: (width, height, rows of RGBA bytes)."""
+        r = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
+                           capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise RuntimeError("xwd failed: " + r.stderr.decode(errors="replace"))
+        return read_xwd(r.stdout)
+
+    def pixel_at(self, x, y, content=True):
+        px, py = self.to_window(x, y, content)
+        _, _, rows = self.screenshot()
+        return pixel(rows, px, py)
+
+    def wait_pixel(self, x, y, expected, tolerance=3, content=True, timeout=15):
+        last = []
+
+        def check():
+            last[:] = [self.pixel_at(x, y, content)]
+            return near(last[0], expected, tolerance)
+        try:
+            wait_for(check, timeout=timeout, what=f"pixel ({x}, {y}) to be {expected}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; last seen {last}") from None
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", self.window, width, height)
+        wait_for(lambda: self.geometry()[2:] == (width, height), what="the window to resize")
+
+    def stop(self):
+        if self._clipboard_owner:
+            self._clipboard_owner.kill()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
