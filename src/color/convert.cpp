@@ -15,25 +15,6 @@ float wrap(float x, float divisor) {
     return r;
 }
 
-// The hue-sector mapping shared by HSV and HSL: chroma c, hue in degrees,
-// offset m added to every channel.
-Rgb hue_sector_rgb(float hue, float c, float m) {
-    const float h = wrap(hue / 60.0f, 6.0f);
-    const float x = c * (1.0f - std::fabs(wrap(h, 2.0f) - 1.0f));
-    // A NaN hue counts as sector 0.
-    const int sector = h >= 0.0f ? static_cast<int>(h) : 0;
-    Rgb out;
-    switch (sector) {
-        case 0: out = {c, x, 0.0f}; break;
-        case 1: out = {x, c, 0.0f}; break;
-        case 2: out = {0.0f, c, x}; break;
-        case 3: out = {0.0f, x, c}; break;
-        case 4: out = {x, 0.0f, c}; break;
-        default: out = {c, 0.0f, x}; break;
-    }
-    return {out.r + m, out.g + m, out.b + m};
-}
-
 // BT.601 luma, shared by YUV and YPbPr.
 float luma601(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
@@ -54,11 +35,6 @@ double lab_f_inverse(double f) {
     return cube > lab_epsilon ? cube : (116.0 * f - 16.0) / lab_slope;
 }
 
-Rgb encode_linear(double rl, double gl, double bl) {
-    return {static_cast<float>(srgb_encode(rl)), static_cast<float>(srgb_encode(gl)),
-            static_cast<float>(srgb_encode(bl))};
-}
-
 }  // namespace
 
 uint8_t to_byte(float x) {
@@ -75,6 +51,27 @@ double srgb_decode(double c) {
 double srgb_encode(double linear) {
     const double c = std::clamp(linear, 0.0, 1.0);
     return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 0.4166666666666667) - 0.055;
+}
+
+HueSector hue_sector(float hue) {
+    const float h = wrap(hue / 60.0f, 6.0f);
+    // A NaN hue counts as sector 0.
+    const int sector = h >= 0.0f ? std::min(static_cast<int>(h), 5) : 0;
+    return {sector, 1.0f - std::fabs(wrap(h, 2.0f) - 1.0f)};
+}
+
+Rgb sector_rgb(const HueSector& sector, float chroma, float offset) {
+    const float c = chroma + offset;
+    const float x = chroma * sector.middle_factor + offset;
+    const float m = offset;
+    switch (sector.sector) {
+        case 0: return {c, x, m};
+        case 1: return {x, c, m};
+        case 2: return {m, c, x};
+        case 3: return {m, x, c};
+        case 4: return {x, m, c};
+        default: return {c, m, x};
+    }
 }
 
 float rgb_hue(float r, float g, float b, float max, float min) {
@@ -94,7 +91,7 @@ Hsv rgb_to_hsv(float r, float g, float b) {
 
 Rgb hsv_to_rgb(float h, float s, float v) {
     const float c = s * v;
-    return hue_sector_rgb(h, c, v - c);
+    return sector_rgb(hue_sector(h), c, v - c);
 }
 
 Hsl rgb_to_hsl(float r, float g, float b) {
@@ -109,7 +106,7 @@ Hsl rgb_to_hsl(float r, float g, float b) {
 
 Rgb hsl_to_rgb(float h, float s, float l) {
     const float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s;
-    return hue_sector_rgb(h, c, l - 0.5f * c);
+    return sector_rgb(hue_sector(h), c, l - 0.5f * c);
 }
 
 Hwb rgb_to_hwb(float r, float g, float b) {
@@ -123,7 +120,14 @@ Rgb hwb_to_rgb(float h, float w, float b) {
         const float gray = w / (w + b);
         return {gray, gray, gray};
     }
-    const Rgb pure = hsv_to_rgb(h, 1.0f, 1.0f);
+    return hwb_to_rgb_from_pure(hsv_to_rgb(h, 1.0f, 1.0f), w, b);
+}
+
+Rgb hwb_to_rgb_from_pure(const Rgb& pure, float w, float b) {
+    if (w + b >= 1.0f) {
+        const float gray = w / (w + b);
+        return {gray, gray, gray};
+    }
     const float span = 1.0f - w - b;
     return {pure.r * span + w, pure.g * span + w, pure.b * span + w};
 }
@@ -139,6 +143,11 @@ Rgb cmyk_to_rgb(float c, float m, float y, float k) {
     return {(1.0f - c) * (1.0f - k), (1.0f - m) * (1.0f - k), (1.0f - y) * (1.0f - k)};
 }
 
+Rgb linear_to_rgb(const LinearRgb& linear) {
+    return {static_cast<float>(srgb_encode(linear.r)), static_cast<float>(srgb_encode(linear.g)),
+            static_cast<float>(srgb_encode(linear.b))};
+}
+
 Xyz rgb_to_xyz(float r, float g, float b) {
     const double rl = srgb_decode(r);
     const double gl = srgb_decode(g);
@@ -149,9 +158,9 @@ Xyz rgb_to_xyz(float r, float g, float b) {
 }
 
 Rgb xyz_to_rgb(double x, double y, double z) {
-    return encode_linear(3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
-                         -0.969266 * x + 1.8760108 * y + 0.041556 * z,
-                         0.0556434 * x - 0.2040259 * y + 1.0572252 * z);
+    return linear_to_rgb({3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                          -0.969266 * x + 1.8760108 * y + 0.041556 * z,
+                          0.0556434 * x - 0.2040259 * y + 1.0572252 * z});
 }
 
 Xy rgb_to_xy(float r, float g, float b) {
@@ -197,8 +206,10 @@ Oklch rgb_to_oklch(float r, float g, float b) {
 
 LinearRgb oklch_to_linear(double l, double c, double h) {
     const double angle = h * 0.017453292519943295;
-    const double a = c * std::cos(angle);
-    const double b = c * std::sin(angle);
+    return oklab_to_linear(l, c * std::cos(angle), c * std::sin(angle));
+}
+
+LinearRgb oklab_to_linear(double l, double a, double b) {
     const double l1 = l + 0.3963377774 * a + 0.2158037573 * b;
     const double m1 = l - 0.1055613458 * a - 0.0638541728 * b;
     const double s1 = l - 0.0894841775 * a - 1.291485548 * b;
@@ -211,8 +222,7 @@ LinearRgb oklch_to_linear(double l, double c, double h) {
 }
 
 Rgb oklch_to_rgb(double l, double c, double h) {
-    const LinearRgb lin = oklch_to_linear(l, c, h);
-    return encode_linear(lin.r, lin.g, lin.b);
+    return linear_to_rgb(oklch_to_linear(l, c, h));
 }
 
 Yuv rgb_to_yuv(float r, float g, float b) {

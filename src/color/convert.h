@@ -84,6 +84,18 @@ double srgb_encode(double linear);
 // 0 without chroma. Ties between maximal channels go red, then green, then blue.
 float rgb_hue(float r, float g, float b, float max, float min);
 
+// The hue-dependent part of the HSV, HSL and HWB inverses, computed once by
+// pictures that hold the hue: the sector 0..5 and the factor that turns the
+// chroma into the middle channel.
+struct HueSector {
+    int sector;
+    float middle_factor;
+};
+
+HueSector hue_sector(float hue);
+// The channels of a hue sector for a chroma, with offset added to each.
+Rgb sector_rgb(const HueSector& sector, float chroma, float offset);
+
 Hsv rgb_to_hsv(float r, float g, float b);
 Rgb hsv_to_rgb(float h, float s, float v);
 
@@ -92,9 +104,14 @@ Rgb hsl_to_rgb(float h, float s, float l);
 
 Hwb rgb_to_hwb(float r, float g, float b);
 Rgb hwb_to_rgb(float h, float w, float b);
+// hwb_to_rgb with the hue's pure color, hsv_to_rgb(h, 1, 1), already known.
+Rgb hwb_to_rgb_from_pure(const Rgb& pure, float w, float b);
 
 Cmyk rgb_to_cmyk(float r, float g, float b);
 Rgb cmyk_to_rgb(float c, float m, float y, float k);
+
+// Linear-light channels through srgb_encode (clamped) and rounded to 32-bit.
+Rgb linear_to_rgb(const LinearRgb& linear);
 
 // XYZ for the D65 white point, Y of white 1. xyz_to_rgb clamps to 0..1.
 Xyz rgb_to_xyz(float r, float g, float b);
@@ -109,6 +126,7 @@ Rgb lab_to_rgb(double l, double a, double b);
 // OKLCH, hue in [0, 360]. oklch_to_linear is unclamped; oklch_to_rgb clamps.
 Oklch rgb_to_oklch(float r, float g, float b);
 LinearRgb oklch_to_linear(double l, double c, double h);
+LinearRgb oklab_to_linear(double l, double a, double b);
 Rgb oklch_to_rgb(double l, double c, double h);
 
 // YUV with the analog BT.601 scale factors and YPbPr (BT.601), both on the

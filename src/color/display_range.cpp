@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "color/spectral_locus.h"
 
 std::atomic<bool> dim_out_of_range{false};
 
@@ -32,6 +31,10 @@ Rgba8 range_color8(float r, float g, float b) {
 
 Rgb8 chart_color8(double x, double y) {
     if (y <= 0.000000001 || !locus_contains(x, y)) return {0, 0, 0};
+    return chromaticity_color8(x, y);
+}
+
+Rgb8 chromaticity_color8(double x, double y) {
     const double big_x = x / y;
     const double big_z = (1.0 - x - y) / y;
     // The inverse matrix of xyz_to_rgb, at Y = 1, before any clamping.
@@ -46,14 +49,23 @@ Rgb8 chart_color8(double x, double y) {
     return {channel(rl), channel(gl), channel(bl)};
 }
 
-bool locus_contains(double x, double y) {
-    bool inside = false;
+bool locus_contains(double x, double y) { return locus_row(y).contains(x); }
+
+LocusRow locus_row(double y) {
+    LocusRow row;
+    row.count = 0;
     for (int i = 0, j = spectral_locus_size - 1; i < spectral_locus_size; j = i++) {
         const LocusPoint& pi = spectral_locus[i];
         const LocusPoint& pj = spectral_locus[j];
-        if ((pi.y > y) != (pj.y > y) && x < (y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) + pi.x)
-            inside = !inside;
+        if ((pi.y > y) != (pj.y > y)) row.crossings[row.count++] = (y - pi.y) * (pj.x - pi.x) / (pj.y - pi.y) + pi.x;
     }
+    return row;
+}
+
+bool LocusRow::contains(double x) const {
+    bool inside = false;
+    for (int k = 0; k < count; ++k)
+        if (x < crossings[k]) inside = !inside;
     return inside;
 }
 

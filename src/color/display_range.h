@@ -3,10 +3,12 @@
 // spectral locus.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "color/convert.h"
+#include "color/spectral_locus.h"
 
 // Dim colors outside the displayable range. Set from the state file at
 // startup and by the header button; read by the pixel rules below.
@@ -30,7 +32,21 @@ uint8_t dim_channel8(float x);
 // The chart's color at a chromaticity, at full brightness; (0, 0, 0) outside
 // the spectral locus (no color there).
 Rgb8 chart_color8(double x, double y);
+// The chart's color at a chromaticity with the locus test left out, for
+// callers that made it themselves.
+Rgb8 chromaticity_color8(double x, double y);
 // Even-odd test against the closed locus polygon.
 bool locus_contains(double x, double y);
+
+// Where the locus edges cross one horizontal line, so that many points of
+// that line are tested with the same result as locus_contains.
+struct LocusRow {
+    std::array<double, spectral_locus_size> crossings;
+    int count;
+
+    bool contains(double x) const;
+};
+
+LocusRow locus_row(double y);
 // A point outside the locus moved along the line from white to just inside.
 Chromaticity clamp_to_locus(double x, double y);

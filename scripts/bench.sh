@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the benchmarks in Release at -O2 and runs them with repetitions, so
+# that the median and the spread show. Usage: scripts/bench.sh [group]
+# where group is the first part of the benchmark names (for example "color");
+# without it every group runs.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+group=${1:-}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j8 --target zedudoz_bench
+
+filter='.*'
+if [ -n "$group" ]; then
+    filter="^$group/"
+fi
+
+"$build/bench/zedudoz_bench" --benchmark_filter="$filter" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true

@@ -1,0 +1,269 @@
+// The fillers hold per-plane and per-row values outside their pixel loops;
+// these tests compare them with the plain per-pixel formulas on a few rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "color/display_range.h"
+#include "color/munsell.h"
+#include "color/planes.h"
+#include "color/spectral_locus.h"
+
+namespace {
+
+class ColorPlanes : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = dim_out_of_range.load(); }
+    void TearDown() override { dim_out_of_range = saved_; }
+
+private:
+    bool saved_ = false;
+};
+
+Rgba8 at(const std::vector<uint8_t>& px, int width, int r, int c) {
+    const size_t i = (static_cast<size_t>(r) * width + c) * 4;
+    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+}
+
+bool same(const Rgba8& a, const Rgba8& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+float frac(int i) { return static_cast<float>(i) / 260.0f; }
+
+// The per-pixel definitions of the planes, straight from the formulas.
+Rgba8 reference_plane_pixel(PlaneKind kind, float p1, float p2, int r, int c) {
+    switch (kind) {
+        case PlaneKind::CMYK: {
+            const float k = 1.0f - std::clamp(p2, 0.0f, 1.0f);
+            const float y = 1.0f - std::clamp(p1, 0.0f, 1.0f);
+            return {to_byte(k * (1.0f - frac(c))), to_byte(k * r / 260.0f), to_byte(k * y), 255};
+        }
+        case PlaneKind::HWB: {
+            const float w = frac(c), b = frac(r);
+            const Rgb rgb = hwb_to_rgb(p1 * 360.0f, w, b);
+            return range_pixel(rgb.r, rgb.g, rgb.b, w + b <= 1.0f);
+        }
+        case PlaneKind::OKLCH: {
+            const double l = std::clamp(p1, 0.0f, 1.0f);
+            const double chroma = 0.37f * c / 260.0f;
+            const double hue = (1.0f - frac(r)) * 360.0f;
+            const LinearRgb lin = oklch_to_linear(l, chroma, hue);
+            const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -0.002 && std::max({lin.r, lin.g, lin.b}) <= 1.002;
+            const Rgb rgb = oklch_to_rgb(l, chroma, hue);
+            return range_pixel(rgb.r, rgb.g, rgb.b, in_range);
+        }
+        case PlaneKind::YUV: {
+            const float y = std::clamp(p1, 0.0f, 1.0f);
+            const float u = -0.436f + 0.872f * c / 260.0f;
+            const float v = (1.0f - frac(r)) * 1.23f - 0.615f;
+            return range_color8(y + 1.14f * v, y - 0.394f * u - 0.581f * v, y + 2.032f * u);
+        }
+        case PlaneKind::YPBPR: {
+            const float y = std::clamp(p1, 0.0f, 1.0f);
+            const float pb = frac(c) - 0.5f;
+            const float pr = (1.0f - frac(r)) - 0.5f;
+            return range_color8(y + 1.402f * pr, y - 0.344136f * pb - 0.714136f * pr, y + 1.772f * pb);
+        }
+        case PlaneKind::MUNSELL: {
+            const float dx = c + 0.5f - 130.0f, dy = r + 0.5f - 130.0f;
+            const float d = std::hypot(dx, dy);
+            const float a = std::clamp(0.5f - (d - 109.850006f), 0.0f, 1.0f) * std::clamp(d - 78.0f + 0.5f, 0.0f, 1.0f);
+            if (a == 0.0f) return {0, 0, 0, 0};
+            float theta = std::fmod(std::atan2(dx, -dy) * 180.0f / std::numbers::pi_v<float>, 360.0f);
+            if (theta < 0.0f) theta += 360.0f;
+            const Rgb8 rgb = to_rgb8(munsell_to_rgb(theta / 3.6f, p1 * 10.0f, p2 * 30.0f));
+            return {rgb.r, rgb.g, rgb.b, static_cast<uint8_t>(a * 255.0f)};
+        }
+    }
+    return {};
+}
+
+// The even-odd rule edge by edge, as the chart defines it.
+bool reference_locus_contains(double x, double y) {
+    bool inside = false;
+    for (int i = 0, j = spectral_locus_size - 1; i < spectral_locus_size; j = i++) {
+        const LocusPoint& a = spectral_locus[i];
+        const LocusPoint& b = spectral_locus[j];
+        if ((a.y > y) != (b.y > y) && x < (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+Rgb8 reference_chart_color(double x, double y) {
+    if (y <= 0.000000001 || !reference_locus_contains(x, y)) return {0, 0, 0};
+    return chromaticity_color8(x, y);
+}
+
+Rgba8 reference_chart_pixel(int r, int c) {
+    const double y = 0.8338 - (r + 0.5) / 581 * 0.829;
+    const double x = 0.0039 + 0.7308 * (c + 0.5) / 512;
+    Rgb8 p = reference_chart_color(x, y);
+    if (p.r == 0 && p.g == 0 && p.b == 0 &&
+        (reference_locus_contains(x + 0.00142734375, y) || reference_locus_contains(x - 0.00142734375, y) ||
+         reference_locus_contains(x, y + 0.0014268502581755594) ||
+         reference_locus_contains(x, y - 0.0014268502581755594)))
+        p = reference_chart_color(x + (0.3127 - x) * 0.02, y + (0.329 - y) * 0.02);
+    const bool empty = p.r == 0 && p.g == 0 && p.b == 0;
+    return {p.r, p.g, p.b, static_cast<uint8_t>(empty ? 0 : 255)};
+}
+
+TEST_F(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
+    struct Case {
+        PlaneKind kind;
+        float p1, p2;
+    };
+    const Case cases[] = {
+        {PlaneKind::CMYK, 0.3f, 0.1f},   {PlaneKind::CMYK, 1.4f, -0.2f}, {PlaneKind::HWB, 0.57f, 0.0f},
+        {PlaneKind::HWB, 0.0f, 0.0f},    {PlaneKind::OKLCH, 0.62f, 0.0f}, {PlaneKind::OKLCH, 0.1f, 0.0f},
+        {PlaneKind::YUV, 0.5f, 0.0f},    {PlaneKind::YUV, 0.93f, 0.0f},  {PlaneKind::YPBPR, 0.35f, 0.0f},
+        {PlaneKind::MUNSELL, 0.95f, 1.0f}, {PlaneKind::MUNSELL, 0.4f, 0.2f},
+    };
+    const int rows[] = {0, 1, 37, 129, 130, 200, 259};
+    std::vector<uint8_t> px(260 * 260 * 4);
+    for (bool dim : {false, true}) {
+        dim_out_of_range = dim;
+        for (const Case& k : cases) {
+            fill_format_plane(k.kind, k.p1, k.p2, px);
+            for (int r : rows)
+                for (int c = 0; c < 260; ++c)
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, r, c)))
+                        << "kind " << int(k.kind) << " dim " << dim << " at " << r << "," << c;
+        }
+    }
+}
+
+TEST_F(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
+    std::vector<uint8_t> plain(260 * 260 * 4), dimmed(260 * 260 * 4);
+    for (PlaneKind kind : {PlaneKind::HWB, PlaneKind::OKLCH, PlaneKind::YUV, PlaneKind::YPBPR, PlaneKind::CMYK,
+                           PlaneKind::MUNSELL}) {
+        dim_out_of_range = false;
+        fill_format_plane(kind, 0.6f, 0.8f, plain);
+        dim_out_of_range = true;
+        fill_format_plane(kind, 0.6f, 0.8f, dimmed);
+        int changed = 0;
+        for (size_t i = 0; i < plain.size(); i += 4) {
+            if (plain[i] == dimmed[i] && plain[i + 1] == dimmed[i + 1] && plain[i + 2] == dimmed[i + 2]) continue;
+            ++changed;
+            EXPECT_LE(std::max({dimmed[i], dimmed[i + 1], dimmed[i + 2]}), 72);
+            EXPECT_GE(std::min({dimmed[i], dimmed[i + 1], dimmed[i + 2]}), 16);
+        }
+        const bool never_dimmed = kind == PlaneKind::CMYK || kind == PlaneKind::MUNSELL;
+        if (never_dimmed)
+            EXPECT_EQ(changed, 0) << int(kind);
+        else
+            EXPECT_GT(changed, 0) << int(kind);
+    }
+    // In the HWB plane exactly the pixels below the w + b = 1 diagonal are dimmed.
+    EXPECT_TRUE(same(at(dimmed, 260, 0, 0), at(plain, 260, 0, 0)));
+    EXPECT_TRUE(same(at(dimmed, 260, 259, 259), at(plain, 260, 259, 259)));
+}
+
+TEST_F(ColorPlanes, PlaneLandmarks) {
+    std::vector<uint8_t> px(260 * 260 * 4);
+    fill_format_plane(PlaneKind::CMYK, 0.0f, 0.0f, px);
+    EXPECT_TRUE(same(at(px, 260, 0, 0), {255, 0, 255, 255}));   // C = 0, M = 1
+    EXPECT_TRUE(same(at(px, 260, 259, 0), {255, 254, 255, 255}));
+
+    fill_format_plane(PlaneKind::MUNSELL, 0.5f, 0.4f, px);
+    EXPECT_EQ(at(px, 260, 130, 130).a, 0);  // the hole
+    EXPECT_EQ(at(px, 260, 0, 0).a, 0);      // the corners
+    const Rgba8 top = at(px, 260, 130 - 95, 129);  // hue just below 100: red-purple
+    EXPECT_EQ(top.a, 255);
+    EXPECT_GT(top.r, top.g);
+    const Rgba8 right = at(px, 260, 129, 130 + 95);  // 90 degrees: hue 25, yellow-red
+    EXPECT_GT(right.r, right.b);
+    EXPECT_GT(right.g, right.b);
+}
+
+TEST_F(ColorPlanes, HslAndGrayPlanes) {
+    std::vector<uint8_t> px(260 * 260 * 4);
+    for (float hue : {0.0f, 205.0f, 359.9f, -30.0f}) {
+        fill_hsl_plane(hue, px);
+        for (int r : {0, 64, 130, 259}) {
+            for (int c = 0; c < 260; ++c) {
+                const Rgb8 expected = to_rgb8(hsl_to_rgb(hue, frac(c), 1.0f - frac(r)));
+                ASSERT_TRUE(same(at(px, 260, r, c), {expected.r, expected.g, expected.b, 255}))
+                    << hue << " at " << r << "," << c;
+            }
+        }
+    }
+    EXPECT_TRUE(same(at(px, 260, 0, 100), {255, 255, 255, 255}));
+
+    fill_gray_plane(px);
+    EXPECT_TRUE(same(at(px, 260, 17, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(same(at(px, 260, 200, 130), {128, 128, 128, 255}));
+    EXPECT_TRUE(same(at(px, 260, 5, 259), {254, 254, 254, 255}));
+}
+
+TEST_F(ColorPlanes, Ramps) {
+    std::vector<uint8_t> strip(256 * 4), area(260 * 4);
+    fill_hue_ramp(strip);
+    EXPECT_TRUE(same(at(strip, 1, 0, 0), {255, 51, 51, 255}));     // hue 360 is red
+    EXPECT_TRUE(same(at(strip, 1, 255, 0), {255, 51, 51, 255}));   // and so is 0
+    EXPECT_TRUE(same(at(strip, 1, 85, 0), {51, 51, 255, 255}));    // 240 degrees
+    fill_gray_ramp(strip);
+    EXPECT_TRUE(same(at(strip, 1, 0, 0), {255, 255, 255, 255}));
+    EXPECT_TRUE(same(at(strip, 1, 255, 0), {0, 0, 0, 255}));
+    fill_alpha_ramp(strip);
+    EXPECT_TRUE(same(at(strip, 1, 5, 0), {255, 255, 255, 250}));
+    fill_white_ramp(area);
+    EXPECT_EQ(at(area, 260, 0, 0).a, 255);
+    EXPECT_EQ(at(area, 260, 0, 130).a, 127);
+    EXPECT_EQ(at(area, 260, 0, 259).a, 0);
+    fill_black_ramp(area);
+    EXPECT_TRUE(same(at(area, 1, 0, 0), {0, 0, 0, 0}));
+    EXPECT_EQ(at(area, 1, 259, 0).a, 254);
+
+    // A short buffer is left alone.
+    std::vector<uint8_t> small(100, 7);
+    fill_hsl_plane(0.0f, small);
+    fill_chart_texture(small);
+    fill_hue_ramp(small);
+    EXPECT_EQ(std::count(small.begin(), small.end(), 7), 100);
+}
+
+TEST_F(ColorPlanes, LocusRowsAgreeWithTheEdgeTest) {
+    for (double y = -0.01; y < 0.86; y += 0.0037)
+        for (double x = -0.01; x < 0.76; x += 0.0041)
+            ASSERT_EQ(locus_contains(x, y), reference_locus_contains(x, y)) << x << "," << y;
+    // On a vertex's own height.
+    for (const LocusPoint& p : spectral_locus) {
+        ASSERT_EQ(locus_contains(p.x - 0.001, p.y), reference_locus_contains(p.x - 0.001, p.y));
+        ASSERT_EQ(locus_contains(p.x + 0.001, p.y), reference_locus_contains(p.x + 0.001, p.y));
+    }
+}
+
+TEST_F(ColorPlanes, ChartTexture) {
+    std::vector<uint8_t> px(512 * 581 * 4);
+    fill_chart_texture(px);
+    for (int r : {0, 1, 2, 3, 40, 100, 290, 440, 570, 578, 579, 580})
+        for (int c = 0; c < 512; ++c)
+            ASSERT_TRUE(same(at(px, 512, r, c), reference_chart_pixel(r, c))) << r << "," << c;
+    // Every column near the left edge, where the locus runs steeply.
+    for (int r = 0; r < 581; r += 3)
+        for (int c = 0; c < 40; ++c)
+            ASSERT_TRUE(same(at(px, 512, r, c), reference_chart_pixel(r, c))) << r << "," << c;
+
+    // The white point's pixel is (nearly) white; the corners are transparent.
+    const int white_c = static_cast<int>((0.3127 - 0.0039) / 0.7308 * 512);
+    const int white_r = static_cast<int>((0.8338 - 0.329) / 0.829 * 581);
+    const Rgba8 white = at(px, 512, white_r, white_c);
+    EXPECT_GE(std::min({white.r, white.g, white.b}), 250);
+    EXPECT_EQ(at(px, 512, 0, 511).a, 0);
+    EXPECT_EQ(at(px, 512, 580, 511).a, 0);
+
+    // The edge rule fills pixels just outside the locus.
+    int filled_outside = 0;
+    for (int r = 0; r < 581; ++r) {
+        const double y = 0.8338 - (r + 0.5) / 581 * 0.829;
+        for (int c = 0; c < 512; ++c) {
+            const double x = 0.0039 + 0.7308 * (c + 0.5) / 512;
+            if (!reference_locus_contains(x, y) && at(px, 512, r, c).a == 255) ++filled_outside;
+        }
+    }
+    EXPECT_GT(filled_outside, 100);
+}
+
+}  // namespace
