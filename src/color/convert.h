@@ -72,6 +72,12 @@ struct Ypbpr {
     float y, pb, pr;
 };
 
+// Fixed spans of the channel sliders and planes: OKLCH chroma 0..0.37, and
+// YUV U within +-0.436 and V within +-0.615 (the extremes of sRGB colors).
+inline constexpr float oklch_chroma_span = 0.37f;
+inline constexpr float yuv_u_max = 0.436f;
+inline constexpr float yuv_v_max = 0.615f;
+
 // The 8-bit rule: clamp to 0..1, times 255, round half away from zero.
 // NaN gives 0.
 uint8_t to_byte(float x);

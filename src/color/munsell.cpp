@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float degrees_per_hue_step = 3.6f;
-constexpr float max_chroma = 30.0f;
 // chroma = 12 S / (1 - S): chroma 12 is saturation 0.5.
 constexpr float chroma_scale = 12.0f;
 
@@ -17,14 +15,14 @@ constexpr float chroma_scale = 12.0f;
 Munsell rgb_to_munsell(float r, float g, float b) {
     const Hsv hsv = rgb_to_hsv(r, g, b);
     const float chroma =
-        hsv.s >= 0.999f ? max_chroma : std::min(chroma_scale * hsv.s / (1.0f - hsv.s), max_chroma);
-    return {hsv.h / degrees_per_hue_step, 10.0f * hsv.v, chroma};
+        hsv.s >= 0.999f ? munsell_max_chroma : std::min(chroma_scale * hsv.s / (1.0f - hsv.s), munsell_max_chroma);
+    return {hsv.h / munsell_hue_degrees, 10.0f * hsv.v, chroma};
 }
 
 Rgb munsell_to_rgb(float hue, float value, float chroma) {
     const float s = std::clamp(chroma / (chroma_scale + chroma), 0.0f, 1.0f);
     const float v = std::clamp(value / 10.0f, 0.0f, 1.0f);
-    return hsv_to_rgb(hue * degrees_per_hue_step, s, v);
+    return hsv_to_rgb(hue * munsell_hue_degrees, s, v);
 }
 
 MunsellDesignation munsell_designation(float hue) {

@@ -9,6 +9,10 @@
 
 #include "color/convert.h"
 
+inline constexpr float munsell_max_chroma = 30.0f;
+// HSV degrees per Munsell hue step.
+inline constexpr float munsell_hue_degrees = 3.6f;
+
 struct Munsell {
     float hue, value, chroma;
 };

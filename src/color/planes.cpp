@@ -62,7 +62,7 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
         const double cos_h = std::cos(angle);
         const double sin_h = std::sin(angle);
         for (int c = 0; c < plane_size; ++c) {
-            const double chroma = 0.37f * static_cast<float>(c) / static_cast<float>(plane_size);
+            const double chroma = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
             const LinearRgb lin = oklab_to_linear(lightness, chroma * cos_h, chroma * sin_h);
             const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -margin &&
                                   std::max({lin.r, lin.g, lin.b}) <= 1.0 + margin;
@@ -75,9 +75,9 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
 void yuv_plane(float p1, std::span<uint8_t> out) {
     const float luma = clamp01(p1);
     for (int r = 0; r < plane_size; ++r) {
-        const float v = (1.0f - plane_fraction(r)) * 1.23f - 0.615f;
+        const float v = (1.0f - plane_fraction(r)) * (2.0f * yuv_v_max) - yuv_v_max;
         for (int c = 0; c < plane_size; ++c) {
-            const float u = -0.436f + 0.872f * static_cast<float>(c) / static_cast<float>(plane_size);
+            const float u = -yuv_u_max + (2.0f * yuv_u_max) * static_cast<float>(c) / static_cast<float>(plane_size);
             const Rgb rgb = yuv_to_rgb(luma, u, v);
             put(out, r * plane_size + c, range_color8(rgb.r, rgb.g, rgb.b));
         }
@@ -104,7 +104,7 @@ void munsell_ring(float p1, float p2, std::span<uint8_t> out) {
     constexpr float inner_radius = 78.0f;
     constexpr float degrees_per_radian = 180.0f / std::numbers::pi_v<float>;
     const float value = p1 * 10.0f;
-    const float chroma = p2 * 30.0f;
+    const float chroma = p2 * munsell_max_chroma;
     for (int r = 0; r < plane_size; ++r) {
         const float dy = static_cast<float>(r) + 0.5f - centre;
         for (int c = 0; c < plane_size; ++c) {
@@ -117,7 +117,7 @@ void munsell_ring(float p1, float p2, std::span<uint8_t> out) {
             }
             float angle = std::fmod(std::atan2(dx, -dy) * degrees_per_radian, 360.0f);
             if (angle < 0.0f) angle += 360.0f;
-            const Rgb8 rgb = to_rgb8(munsell_to_rgb(angle / 3.6f, value, chroma));
+            const Rgb8 rgb = to_rgb8(munsell_to_rgb(angle / munsell_hue_degrees, value, chroma));
             put(out, r * plane_size + c, rgb.r, rgb.g, rgb.b, static_cast<uint8_t>(coverage * 255.0f));
         }
     }

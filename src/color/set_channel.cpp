@@ -115,7 +115,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             float l = oklch_l, c = oklch_c, h = oklch_h;
             if (index == 0) l = v;
             if (index == 1) {
-                c = 0.37f * v;
+                c = oklch_chroma_span * v;
                 move_area(&area_x, v);
             }
             if (index == 2) {
@@ -147,11 +147,11 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
         case ColorFormat::YUV: {
             if (index == 0) yuv_y = v;
             if (index == 1) {
-                yuv_u = 0.872f * v - 0.436f;
+                yuv_u = (2.0f * yuv_u_max) * v - yuv_u_max;
                 move_area(&area_x, v);
             }
             if (index == 2) {
-                yuv_v = 1.23f * v - 0.615f;
+                yuv_v = (2.0f * yuv_v_max) * v - yuv_v_max;
                 move_area(&area_y, v);
             }
             keep_yuv = true;
@@ -207,7 +207,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             if (index == 0)
                 value = 10.0f * v;
             else
-                chroma = 30.0f * v;
+                chroma = munsell_max_chroma * v;
             edit(keep_munsell, munsell_to_rgb(hue, value, chroma), [&] {
                 munsell_hue = hue;
                 munsell_value = value;

@@ -10,10 +10,6 @@ namespace {
 // A row without a channel shows the window background.
 constexpr Rgb8 empty_row_color = {30, 30, 28};
 constexpr int hue_stop_count = 13;
-// Span of the OKLCH chroma track.
-constexpr float oklch_chroma_span = 0.37f;
-constexpr float yuv_u_span = 0.436f;
-constexpr float yuv_v_span = 0.615f;
 // The full-scale X and Z of the XYZ tracks (the D65 white).
 constexpr double xyz_x_span = 0.9505;
 constexpr double xyz_z_span = 1.08883;
@@ -192,12 +188,12 @@ SliderSet gray_rows(const ColorState& s, const Current& cur) {
 // The U and V tracks sweep their axis at Y = 0.5 with the other chroma
 // component 0, whatever the color.
 Rgb8 yuv_u_color(float t) {
-    const float u = 0.872f * t - yuv_u_span;
+    const float u = (2.0f * yuv_u_max) * t - yuv_u_max;
     return {128, to_byte(0.5f - 0.394f * u), to_byte(0.5f + 2.032f * u)};
 }
 
 Rgb8 yuv_v_color(float t) {
-    const float v = 1.23f * t - yuv_v_span;
+    const float v = (2.0f * yuv_v_max) * t - yuv_v_max;
     return {to_byte(0.5f + 1.14f * v), to_byte(0.5f - 0.581f * v), 128};
 }
 
@@ -212,8 +208,8 @@ Rgb8 ypbpr_pr_color(float t) {
 }
 
 SliderSet yuv_rows(const ColorState& s, const Current& cur) {
-    const float pu = (s.yuv_u + yuv_u_span) / 0.872f;
-    const float pv = (s.yuv_v + yuv_v_span) / 1.23f;
+    const float pu = (s.yuv_u + yuv_u_max) / (2.0f * yuv_u_max);
+    const float pv = (s.yuv_v + yuv_v_max) / (2.0f * yuv_v_max);
     return {row("Y", fixed2(s.yuv_y), s.yuv_y, two_colors(black, white), opaque(gray8(s.yuv_y))),
             row("U", fixed2(s.yuv_u), pu, two_stops(yuv_u_color(0), yuv_u_color(1)), opaque(yuv_u_color(pu))),
             row("V", fixed2(s.yuv_v), pv, two_stops(yuv_v_color(0), yuv_v_color(1)), opaque(yuv_v_color(pv))),
@@ -272,7 +268,7 @@ SliderSet munsell_rows(const ColorState& s, const Current& cur) {
     const float m = s.munsell_hue, v = s.munsell_value, c = s.munsell_chroma;
     const auto munsell8 = [](float mm, float vv, float cc) { return to_rgb8(munsell_to_rgb(mm, vv, cc)); };
     return {row("V", fixed2(v), v / 10.0f, two_stops(munsell8(m, 0, c), munsell8(m, 10, c)), cur.knob),
-            row("C", fixed2(c), c / 30.0f, two_stops(munsell8(m, v, 0), munsell8(m, v, 30)), cur.knob),
+            row("C", fixed2(c), c / munsell_max_chroma, two_stops(munsell8(m, v, 0), munsell8(m, v, munsell_max_chroma)), cur.knob),
             alpha_row(s, cur), empty_row()};
 }
 

@@ -106,7 +106,8 @@ TEST(ColorSliders, ValueTexts) {
     const Case cases[] = {
         {ColorFormat::RGBA, 1, "156"},
         {ColorFormat::HSB, 0, "205.00deg"},
-        {ColorFormat::HSB, 1, format_fixed(s.hsv_s * 100.0f, 2) + "%"},
+        {ColorFormat::HSB, 1, "85.00%"},
+        {ColorFormat::HSB, 2, "95.00%"},
         {ColorFormat::HSL, 2, format_fixed(s.hsl_l * 100.0f, 2) + "%"},
         {ColorFormat::CMYK, 3, format_fixed(s.cmyk_k * 100.0f, 2) + "%"},
         {ColorFormat::OKLCH, 1, format_fixed(s.oklch_c, 3)},
@@ -119,6 +120,52 @@ TEST(ColorSliders, ValueTexts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(build_sliders(c.format, s)[c.row].text, c.text) << static_cast<int>(c.format) << " row " << c.row;
+}
+
+// The left end of each gradient is its first stop: the channel at its
+// minimum with the other channels of the format held.
+TEST(ColorSliders, GradientsStartAtTheChannelMinimum) {
+    ColorState s = record_with(180, 70, 40);
+    s.set_channel(ColorFormat::HSL, 1, 0.6f);
+    const double L = s.oklch_l, C = s.oklch_c, H = s.oklch_h;
+    const Xyz cx0 = xyy_to_xyz(0.0, 0.33, 0.5);
+    const Xyz cy0 = xyy_to_xyz(0.31, 0.0001, 0.5);
+    struct Case {
+        ColorFormat format;
+        int row;
+        Rgb8 first;
+    };
+    const Case cases[] = {
+        {ColorFormat::HSL, 1, to_rgb8(hsl_to_rgb(s.hsl_h, 0, s.hsl_l))},
+        {ColorFormat::HSL, 2, {0, 0, 0}},
+        {ColorFormat::HSB, 1, to_rgb8(hsv_to_rgb(s.hsv_h, 0, s.hsv_v))},
+        {ColorFormat::CMYK, 0, to_rgb8(cmyk_to_rgb(0, s.cmyk_m, s.cmyk_y, s.cmyk_k))},
+        {ColorFormat::CMYK, 3, to_rgb8(cmyk_to_rgb(s.cmyk_c, s.cmyk_m, s.cmyk_y, 0))},
+        {ColorFormat::HWB, 0, {255, 0, 0}},
+        {ColorFormat::HWB, 2, to_rgb8(hwb_to_rgb(s.hwb_h, s.hwb_w, 0))},
+        {ColorFormat::OKLCH, 0, to_rgb8(oklch_to_rgb(0, C, H))},
+        {ColorFormat::OKLCH, 1, to_rgb8(oklch_to_rgb(L, 0, H))},
+        {ColorFormat::OKLCH, 2, to_rgb8(oklch_to_rgb(L, std::max(s.oklch_c, 0.05f), 0))},
+        {ColorFormat::LAB, 0, to_rgb8(lab_to_rgb(0, s.lab_a, s.lab_b))},
+        {ColorFormat::LAB, 1, to_rgb8(lab_to_rgb(s.lab_l, -128, s.lab_b))},
+        {ColorFormat::LAB, 2, to_rgb8(lab_to_rgb(s.lab_l, s.lab_a, -128))},
+        {ColorFormat::GRAY, 0, {0, 0, 0}},
+        {ColorFormat::YPBPR, 1, {128, to_byte(0.5f + 0.344136f * 0.5f), 0}},
+        {ColorFormat::XYZ, 0, to_rgb8(xyz_to_rgb(0, 0.3, 0.3))},
+        {ColorFormat::XYZ, 2, to_rgb8(xyz_to_rgb(0.3, 0.3, 0))},
+        {ColorFormat::XYY, 0, to_rgb8(xyz_to_rgb(cx0.x, cx0.y, cx0.z))},
+        {ColorFormat::XYY, 1, to_rgb8(xyz_to_rgb(cy0.x, cy0.y, cy0.z))},
+        {ColorFormat::MUNSELL, 0, {0, 0, 0}},
+        {ColorFormat::MUNSELL, 1, to_rgb8(munsell_to_rgb(s.munsell_hue, s.munsell_value, 0))},
+    };
+    for (const Case& c : cases) {
+        const Rgb8 got = pixel(build_sliders(c.format, s)[c.row].pixels, 0);
+        EXPECT_TRUE(same(got, c.first)) << static_cast<int>(c.format) << " row " << c.row << ": " << int(got.r)
+                                        << "," << int(got.g) << "," << int(got.b);
+    }
+    // The HSL lightness track passes through the fully saturated middle stop.
+    const Rgb8 middle = pixel(build_sliders(ColorFormat::HSL, s)[2].pixels, 72);
+    EXPECT_TRUE(same(middle, to_rgb8(hsl_to_rgb(s.hsl_h, s.hsl_s, 0.5f))));
 }
 
 TEST(ColorSliders, RgbRows) {
