@@ -69,7 +69,9 @@ flock 9
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "wine_selftest: creating the Wine prefix $WINEPREFIX"
   init_start=$SECONDS
-  xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
+  for attempt in 1 2 3; do
+    xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w' && break
+  done
   [[ -f $WINEPREFIX/system.reg ]] || { echo "wine_selftest: FAIL: wineboot did not create the prefix" >&2; exit 1; }
   echo "wine_selftest: prefix ready in $((SECONDS - init_start)) s"
 fi
@@ -92,15 +94,24 @@ export ORL_SMOKE_DIR=$windows_shots
 export ZED_WINE_TIMEOUT=$run_timeout
 
 echo "wine_selftest: running $exe (ORL_SMOKE_DIR=$windows_shots)"
-status=0
-# wineserver -w inside the X session lets Wine's helper processes end before
-# the server goes away; on a timeout wineserver -k ends this prefix's processes.
-(cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-  /usr/bin/time -v -o "$1" timeout "$ZED_WINE_TIMEOUT" wine "$2" >"$3" 2>"$4"
-  status=$?
-  [ "$status" -eq 124 ] && wineserver -k
-  wineserver -w
-  exit "$status"' sh "$time_file" "$run_dir/zedudoz.exe" "$stdout_file" "$stderr_file") || status=$?
+xvfb_log=$run_dir/xvfb-run.txt
+# xvfb-run -a can pick the same display number as an X server starting at
+# the same moment; its Xvfb then fails to start and the run is tried again.
+for attempt in 1 2 3; do
+  status=0
+  # wineserver -w inside the X session lets Wine's helper processes end before
+  # the server goes away; on a timeout wineserver -k ends this prefix's processes.
+  (cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    /usr/bin/time -v -o "$1" timeout "$ZED_WINE_TIMEOUT" wine "$2" >"$3" 2>"$4"
+    status=$?
+    [ "$status" -eq 124 ] && wineserver -k
+    wineserver -w
+    exit "$status"' sh "$time_file" "$run_dir/zedudoz.exe" "$stdout_file" "$stderr_file") \
+    2>"$xvfb_log" || status=$?
+  grep -q 'Xvfb failed to start' "$xvfb_log" || break
+  echo "wine_selftest: Xvfb did not start (attempt $attempt)"
+done
+cat "$xvfb_log" >&2
 
 echo "wine_selftest: checks"
 if [[ $status -eq 124 ]]; then
