@@ -130,12 +130,12 @@ for name in "${expected_files[@]}"; do
     "$name is a ${expected_width} x ${expected_height} PNG (got: ${size:-not a PNG})"
 done
 
-# A Windows program's text-mode stdout ends lines in CR LF.
-result_line=$(grep -a -m1 -x -E "${line_pattern}"$'\r?' "$stdout_file" || true)
+# The line ends in a bare line feed, as on Linux.
+result_line=$(grep -a -m1 -x -E "${line_pattern}" "$stdout_file" || true)
 check "$([[ -n $result_line ]] && echo yes || echo no)" \
   "standard output has the line \"smoke test ok: 5 screenshots, system font: true|false\""
 if [[ -n $result_line ]]; then
-  printf '        line: %s%s\n' "${result_line%$'\r'}" "$([[ $result_line == *$'\r' ]] && echo ' (CR LF)')"
+  printf '        line: %s\n' "$result_line"
 fi
 
 if [[ -s $time_file ]]; then

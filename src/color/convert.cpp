@@ -32,7 +32,8 @@ double lab_f(double t) { return t > lab_epsilon ? std::cbrt(t) : lab_slope * t +
 
 double lab_f_inverse(double f) {
     const double cube = f * f * f;
-    return cube > lab_epsilon ? cube : (116.0 * f - 16.0) / lab_slope;
+    // The linear segment inverts the forward one, f = 7.787 t + 16/116.
+    return cube > lab_epsilon ? cube : (f - 16.0 / 116.0) / lab_slope;
 }
 
 }  // namespace

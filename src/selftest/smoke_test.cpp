@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "app/app_state.h"
 #include "shell/gfx.h"
 #include "shell/image.h"
@@ -49,6 +54,12 @@ bool save_screenshot(const std::string& path, std::string* error) {
 
 // Writes the line; a stream that is not attached at all is not an error.
 bool write_line(const std::string& line) {
+#ifdef _WIN32
+    // A windowed program started without a console has no standard output.
+    if (_fileno(stdout) < 0) return true;
+    // The line ends in a bare line feed on every platform.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     errno = 0;
     size_t written = std::fwrite(line.data(), 1, line.size(), stdout);
     int flushed = std::fflush(stdout);

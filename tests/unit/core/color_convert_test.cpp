@@ -133,13 +133,29 @@ TEST(ColorConvert, LabInverse) {
     EXPECT_EQ(clamped.r, 1.0f);
     EXPECT_EQ(clamped.g, 0.0f);
     EXPECT_NEAR(clamped.b, 0.48891f, 1e-5f);
-    // Below the junction every component takes its linear segment: Y = L / 903.3,
-    // X and Z = (116 f - 16) / 7.787 of the white.
+    // Below the junction every component takes its linear segment, the inverse
+    // of the forward one: Y = L / 903.3, X and Z = (f - 16/116) / 7.787 of the white.
     const Rgb dark = lab_to_rgb(7.0, 0.0, 0.0);
-    const Rgb expected = xyz_to_rgb(0.95047 * 7.0 / 7.787, 7.0 / 903.3, 1.08883 * 7.0 / 7.787);
+    const double linear = (7.0 / 116.0) / 7.787;
+    const Rgb expected = xyz_to_rgb(0.95047 * linear, 7.0 / 903.3, 1.08883 * linear);
     EXPECT_EQ(dark.r, expected.r);
     EXPECT_EQ(dark.g, expected.g);
     EXPECT_EQ(dark.b, expected.b);
+    // A dark gray stays gray.
+    EXPECT_NEAR(dark.r, dark.g, 1e-5f);
+    EXPECT_NEAR(dark.b, dark.g, 1e-5f);
+}
+
+TEST(ColorConvert, DarkColorsSurviveTheLabRoundTrip) {
+    const Rgb cases[] = {{0.02f, 0.01f, 0.03f}, {0.0f, 0.0f, 0.05f}, {0.04f, 0.0f, 0.0f},
+                         {0.01f, 0.01f, 0.01f}};
+    for (const Rgb& c : cases) {
+        const Lab lab = rgb_to_lab(c.r, c.g, c.b);
+        const Rgb back = lab_to_rgb(lab.l, lab.a, lab.b);
+        EXPECT_NEAR(back.r, c.r, 2e-4f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(back.g, c.g, 2e-4f);
+        EXPECT_NEAR(back.b, c.b, 2e-4f);
+    }
 }
 
 TEST(ColorConvert, OklchOfRedAndGray) {
