@@ -6,11 +6,15 @@
 
 #include "app/app.h"
 #include "app/builtin_image.h"
+#include "app/command_line.h"
 #include "desktop/desktop.h"
 #include "shell/image.h"
 #include "shell/window.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    // Arguments select the headless converter; none starts the window.
+    if (std::optional<int> status = run_command_line(argc, argv)) return *status;
+
     desktop::init_desktop();
 
     std::optional<shell::Image> picture = decode_builtin_image();
