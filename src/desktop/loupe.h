@@ -1,0 +1,56 @@
+// The loupe bitmap: a rounded panel with the magnified capture, a swatch of
+// the centre pixel, its hex code and two hint lines in a small dot font.
+// Plain pixel arithmetic, shared by both backends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "desktop/screen_geometry.h"
+
+namespace desktop {
+
+constexpr int32_t loupe_width = 264;
+constexpr int32_t loupe_height = 318;
+constexpr int32_t loupe_row_bytes = loupe_width * 4;
+// The capture the loupe magnifies: loupe_capture_size squared pixels, the
+// cursor's pixel at index loupe_capture_centre in both directions.
+constexpr int32_t loupe_capture_size = 31;
+constexpr int32_t loupe_capture_centre = 15;
+// The loupe sits this far right of and below the cursor.
+constexpr int32_t loupe_cursor_gap = 24;
+
+// Top-down, loupe_row_bytes per row, bytes B, G, R, A per pixel.
+struct LoupeBitmap {
+    std::array<uint8_t, loupe_width * loupe_height * 4> bgra{};
+};
+
+// The cursor and the monitor that contains it (see picker.h).
+struct LoupeAnchor {
+    ScreenPoint cursor;
+    ScreenRect monitor;
+};
+
+// Writes (b, g, r) with alpha 255; points outside the bitmap are ignored.
+void loupe_put_pixel(LoupeBitmap& bitmap, int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r);
+// Draws ASCII text in the dot font: (x, y) is the top-left of the first
+// 6 x 7-dot cell, `dot` the dot size in pixels, color 0xRRGGBB.
+void loupe_draw_text(LoupeBitmap& bitmap, std::string_view text, int32_t x, int32_t y, int32_t dot,
+                     uint32_t color);
+// The 5 columns of a character's glyph (bit 0 the top row), or nullptr when
+// the character draws nothing.
+const std::array<uint8_t, 5>* loupe_glyph(char c);
+
+// Composes the loupe for a loupe_capture_size squared capture, straight
+// (not premultiplied) alpha.
+LoupeBitmap compose_loupe(const ScreenCapture& capture);
+// Multiplies B, G and R of every pixel by its alpha (c * a / 255).
+void premultiply_loupe(LoupeBitmap& bitmap);
+
+// Top-left corner of the loupe for a cursor on a monitor: beside the cursor,
+// flipped to the left or above where it would leave the monitor, then kept
+// within the monitor.
+ScreenPoint place_loupe(ScreenPoint cursor, ScreenRect monitor);
+
+}  // namespace desktop

@@ -1,0 +1,48 @@
+// The screen picker's desktop side: intercepting left clicks anywhere on the
+// screen, reading the cursor, moving it, capturing screen pixels and showing
+// the loupe window. The app's frame step drives these once per frame while
+// a pick runs; each backend implements them for its platform.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "desktop/loupe.h"
+#include "desktop/screen_geometry.h"
+
+namespace desktop {
+
+// Starts intercepting left clicks (Windows: the low-level mouse hook; X11:
+// a button grab on the root window) and shows the loupe, creating it on the
+// first start. A refused hook or grab, or a loupe that cannot be created,
+// leave the pick running without that part.
+void start_screen_pick();
+// Stops intercepting left clicks. Safe to call when no pick runs.
+void stop_screen_pick();
+// Hides the loupe window if it exists; it is kept for the next pick.
+void hide_loupe();
+
+// The cursor position in physical screen pixels, the space of
+// capture_screen and take_pending_click; (0, 0) when it cannot be read.
+ScreenPoint cursor_position();
+// Moves the cursor to a point of that same space.
+void move_cursor(ScreenPoint point);
+
+// w x h screen pixels centred on (x, y): the top-left pixel is
+// (x - w / 2, y - h / 2). Pixels that cannot be read are black.
+ScreenCapture capture_screen(int32_t x, int32_t y, int32_t w, int32_t h);
+
+// Takes (reads and clears) the left press that the interception caught
+// since the last call, with its screen point.
+std::optional<ScreenPoint> take_pending_click();
+
+// Whether the loupe window exists (it may be missing when creation failed).
+bool loupe_exists();
+// The cursor and the bounds of the monitor that contains it, both in the
+// coordinates the loupe window is positioned in.
+LoupeAnchor loupe_anchor();
+// Shows a composed, premultiplied loupe bitmap with its top-left corner at
+// `position`.
+void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);
+
+}  // namespace desktop

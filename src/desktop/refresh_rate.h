@@ -1,0 +1,21 @@
+// The refresh rate the frames are paced to: the highest rate any display
+// mode offers, with fallbacks for drivers that report nonsense.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+namespace desktop {
+
+// Only modes 0 .. max_display_modes - 1 are looked at.
+constexpr int max_display_modes = 1025;
+constexpr double min_refresh_rate = 30.0;
+constexpr double fallback_refresh_rate = 60.0;
+
+// mode_rate(i): the rate of mode i, or nothing when there is no mode i
+// (enumeration stops there). current_rate(): the current mode's rate, or
+// nothing when it cannot be read; asked only when no mode reaches 30 Hz.
+double choose_refresh_rate(const std::function<std::optional<double>(int)>& mode_rate,
+                           const std::function<std::optional<double>()>& current_rate);
+
+}  // namespace desktop
