@@ -1,0 +1,68 @@
+#include "app/hit_test.h"
+
+#include "app/input_mapping.h"
+
+namespace {
+
+constexpr float degree_step = 1.0f / 360.0f;
+constexpr float percent_step = 0.01f;
+
+}  // namespace
+
+PointerScene pointer_scene(const AppState& app) {
+    PointerScene scene{app.mouse_x, app.mouse_y, app.origin_x, app.origin_y, app.slider_rects, {}};
+    for (int i = 0; i < 4; ++i) scene.channel_rows[i] = !app.sliders[i].label.empty();
+    return scene;
+}
+
+bool inside_grown(const Rect& rect, float margin, float x, float y) {
+    return x >= rect.x - margin && x < rect.x + rect.w + margin && y >= rect.y - margin &&
+           y < rect.y + rect.h + margin;
+}
+
+Rect at_origin(const Rect& box, float origin_x, float origin_y) {
+    return {origin_x + box.x, origin_y + box.y, box.w, box.h};
+}
+
+DragTarget press_target(const PointerScene& s) {
+    const auto hits = [&](const Rect& box, float margin) {
+        return inside_grown(at_origin(box, s.origin_x, s.origin_y), margin, s.mouse_x, s.mouse_y);
+    };
+    if (hits(area_box, 0)) return {DragKind::area};
+    if (hits(first_strip_box, strip_press_margin)) return {DragKind::first_strip};
+    if (hits(alpha_strip_box, strip_press_margin)) return {DragKind::alpha_strip};
+    if (hits(scrollbar_box, scrollbar_press_margin)) return {DragKind::scrollbar};
+    for (int i = 0; i < 4; ++i) {
+        if (s.channel_rows[i] &&
+            inside_grown(s.channel_tracks[i], channel_margin, s.mouse_x, s.mouse_y)) {
+            return {DragKind::channel, i};
+        }
+    }
+    return {};
+}
+
+WheelTarget wheel_target(const PointerScene& s) {
+    const auto hits = [&](const Rect& box, float margin) {
+        return inside_grown(at_origin(box, s.origin_x, s.origin_y), margin, s.mouse_x, s.mouse_y);
+    };
+    if (hits(first_strip_box, strip_wheel_margin)) return {WheelKind::first_strip};
+    if (hits(alpha_strip_box, strip_wheel_margin)) return {WheelKind::alpha_strip};
+    if (hits(palette_strip_box, palette_wheel_margin) || hits(scrollbar_box, scrollbar_wheel_margin)) {
+        return {WheelKind::palette};
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (s.channel_rows[i] &&
+            inside_grown(s.channel_tracks[i], channel_margin, s.mouse_x, s.mouse_y)) {
+            return {WheelKind::channel, i};
+        }
+    }
+    return {};
+}
+
+float channel_wheel_step(ColorFormat format, std::string_view label) {
+    if (label == "A" || format == ColorFormat::RGBA || format == ColorFormat::HEX ||
+        format == ColorFormat::GRAY) {
+        return byte_step;
+    }
+    return label == "H" ? degree_step : percent_step;
+}

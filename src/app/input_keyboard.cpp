@@ -1,0 +1,96 @@
+// Frame step 16: the value field's text entry while it is being edited,
+// otherwise the keyboard shortcuts.
+#include <optional>
+#include <string>
+
+#include "app/actions.h"
+#include "app/app_state.h"
+#include "app/frame_steps.h"
+#include "app/hit_test.h"
+#include "app/text_entry.h"
+#include "shell/window.h"
+#include "text/color_text_parser.h"
+
+namespace {
+
+using shell::Key;
+
+void edit_entry_text(AppState& app) {
+    const double now = app.frame_start;
+    for (uint32_t c = shell::pop_char(); c != 0; c = shell::pop_char()) {
+        type_entry_char(app.edit_text, app.select_all, c);
+    }
+
+    if (app.ctrl_held) {
+        if (shell::key_pressed(Key::a)) app.select_all = true;
+        if (shell::key_pressed(Key::v)) {
+            // An empty clipboard does nothing inside the entry.
+            if (const std::optional<std::string> clip = shell::get_clipboard_text()) {
+                std::string kept = filter_pasted_entry(*clip);
+                if (!kept.empty()) {
+                    app.edit_text = std::move(kept);
+                    app.select_all = false;
+                }
+            }
+        }
+    }
+
+    switch (backspace_action(shell::key_pressed(Key::backspace), shell::key_down(Key::backspace),
+                             now, &app.backspace_repeat_at)) {
+        case BackspaceAction::press:
+            if (app.select_all) {
+                app.edit_text.clear();
+            } else {
+                erase_last_char(app.edit_text);
+            }
+            app.select_all = false;
+            break;
+        case BackspaceAction::repeat:
+            erase_last_char(app.edit_text);
+            break;
+        case BackspaceAction::none:
+            break;
+    }
+
+    if (shell::key_pressed(Key::enter) || shell::key_pressed(Key::keypad_enter)) {
+        apply_entry_text(app);
+    } else if (shell::key_pressed(Key::escape)) {
+        app.editing = false;
+    } else if (app.left_pressed &&
+               !inside_grown(at_origin(value_field_box, app.origin_x, app.origin_y), 0,
+                             app.mouse_x, app.mouse_y)) {
+        // Leaving the field applies what parses, without the error outline.
+        apply_color_text(app.format, app.edit_text, app.color);
+        app.editing = false;
+    }
+}
+
+void run_shortcuts(AppState& app) {
+    while (shell::pop_char() != 0) {
+    }
+    if (app.picking) return;
+
+    if (app.ctrl_held) {
+        if (shell::key_pressed(Key::c)) {
+            copy_value_text(app);
+        } else if (shell::key_pressed(Key::v)) {
+            const std::optional<std::string> clip = shell::get_clipboard_text();
+            if (!clip || !apply_color_text(app.format, *clip, app.color)) {
+                app.error_time = app.frame_start;
+            }
+        }
+    } else if (shell::key_pressed(Key::p)) {
+        app.format_menu_open = false;
+        start_picking(app);
+    }
+}
+
+}  // namespace
+
+void handle_keyboard(AppState& app) {
+    if (app.editing) {
+        edit_entry_text(app);
+    } else {
+        run_shortcuts(app);
+    }
+}

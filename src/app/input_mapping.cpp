@@ -1,0 +1,49 @@
+#include "app/input_mapping.h"
+
+#include <algorithm>
+
+#include "app/hit_test.h"
+
+namespace {
+
+constexpr float strip_travel = first_strip_box.h - 2 * knob_inset;
+constexpr float thumb_travel = scrollbar_box.w - scrollbar_thumb_width;
+
+}  // namespace
+
+float wheel_sign(float movement) {
+    if (movement > 0) return 1;
+    if (movement < 0) return -1;
+    return 0;
+}
+
+float strip_drag_fraction(float mouse_y, float origin_y) {
+    return 1 - std::clamp((mouse_y - (origin_y + first_strip_box.y) - knob_inset) / strip_travel, 0.0f, 1.0f);
+}
+
+float track_drag_fraction(float mouse_x, const Rect& track) {
+    return std::clamp((mouse_x - track.x - knob_inset) / (track.w - 2 * knob_inset), 0.0f, 1.0f);
+}
+
+float scrollbar_drag_position(float mouse_x, float origin_x) {
+    const float t = std::clamp((mouse_x - (origin_x + scrollbar_box.x) - scrollbar_thumb_width / 2) / thumb_travel,
+                               0.0f, 1.0f);
+    return t * static_cast<float>(palette_scroll_limit);
+}
+
+float strip_hue(float fraction) { return std::min(360 * fraction, strip_hue_limit); }
+
+float wheeled_hue(float hue, float sign) { return std::clamp(hue + sign, 0.0f, strip_hue_limit); }
+
+float wheeled_gray(uint8_t gray, float sign) {
+    return std::clamp((static_cast<float>(gray) + sign) / 255.0f, 0.0f, 1.0f);
+}
+
+float wheeled_fraction(float value, float step, float sign) {
+    return std::clamp(value + sign * step, 0.0f, 1.0f);
+}
+
+float wheeled_scroll_target(float target, float sign) {
+    return std::clamp(target - palette_wheel_slots * sign, 0.0f,
+                      static_cast<float>(palette_scroll_limit));
+}

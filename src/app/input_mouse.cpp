@@ -1,0 +1,95 @@
+// Frame steps 17 to 19: whether the window takes pointer input, the press
+// that starts a drag, the mouse wheel and the drag itself.
+#include "app/app_state.h"
+#include "app/color_area.h"
+#include "app/frame_steps.h"
+#include "app/hit_test.h"
+#include "app/input_mapping.h"
+#include "color/convert.h"
+#include "shell/window.h"
+
+namespace {
+
+uint8_t current_gray(const ColorState& color) {
+    const Rgb rgb = color.current_rgb();
+    return gray_level(rgb.r, rgb.g, rgb.b);
+}
+
+void set_gray(ColorState& color, float level) { color.set_rgb(level, level, level); }
+
+}  // namespace
+
+void update_interactive_and_press(AppState& app) {
+    app.interactive = !(app.picking || app.format_menu_open) && !app.editing;
+    if (!app.editing && app.left_pressed && app.drag.kind == DragKind::none && app.interactive) {
+        app.drag = press_target(pointer_scene(app));
+    }
+}
+
+void handle_mouse_wheel(AppState& app) {
+    const float s = wheel_sign(shell::mouse_wheel());
+    if (s == 0 || !app.interactive || app.drag.kind != DragKind::none) return;
+
+    const WheelTarget target = wheel_target(pointer_scene(app));
+    ColorState& color = app.color;
+    switch (target.kind) {
+        case WheelKind::first_strip:
+            if (app.format == ColorFormat::GRAY) {
+                set_gray(color, wheeled_gray(current_gray(color), s));
+            } else {
+                color.hsv_h = wheeled_hue(color.hsv_h, s);
+                color.set_from_hsv();
+            }
+            break;
+        case WheelKind::alpha_strip:
+            color.alpha = wheeled_fraction(color.alpha, byte_step, s);
+            break;
+        case WheelKind::palette:
+            app.scroll_target = wheeled_scroll_target(app.scroll_target, s);
+            break;
+        case WheelKind::channel: {
+            const ChannelSlider& slider = app.sliders[target.channel];
+            const float step = channel_wheel_step(app.format, slider.label);
+            color.set_channel(app.format, target.channel,
+                              wheeled_fraction(slider.position, step, s));
+            break;
+        }
+        case WheelKind::none:
+            break;
+    }
+}
+
+void update_drag(AppState& app) {
+    if (!shell::mouse_down(shell::MouseButton::left)) {
+        app.drag = {};
+        return;
+    }
+    ColorState& color = app.color;
+    switch (app.drag.kind) {
+        case DragKind::area:
+            drag_color_area(app);
+            break;
+        case DragKind::first_strip: {
+            const float v = strip_drag_fraction(app.mouse_y, app.origin_y);
+            if (app.format == ColorFormat::GRAY) {
+                set_gray(color, v);
+            } else {
+                color.hsv_h = strip_hue(v);
+                color.set_from_hsv();
+            }
+            break;
+        }
+        case DragKind::alpha_strip:
+            color.alpha = strip_drag_fraction(app.mouse_y, app.origin_y);
+            break;
+        case DragKind::channel:
+            color.set_channel(app.format, app.drag.channel,
+                              track_drag_fraction(app.mouse_x, app.slider_rects[app.drag.channel]));
+            break;
+        case DragKind::scrollbar:
+            app.scroll_target = app.scroll_pos = scrollbar_drag_position(app.mouse_x, app.origin_x);
+            break;
+        case DragKind::none:
+            break;
+    }
+}
