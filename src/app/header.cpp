@@ -1,5 +1,7 @@
 #include "app/header.h"
 
+#include <limits>
+
 #include "app/app_state.h"
 #include "app/theme.h"
 #include "color/display_range.h"
@@ -44,6 +46,35 @@ void draw_maximize_icon(const AppState& app, float cx, Rgba icon, Rgba cut, bool
         stroke_round_rect(app, {cx - 5.5f, 13.5f, 8, 8}, 1.5f, 1.2f, icon);
     } else {
         stroke_round_rect(app, {cx - 4.5f, 11.5f, 9, 9}, 1.5f, 1.2f, icon);
+    }
+}
+
+void empty_plane_cache(AppState& app) {
+    app.plane_kind = 255;
+    app.plane_param1 = std::numeric_limits<float>::max();
+    app.plane_param2 = std::numeric_limits<float>::max();
+}
+
+void press_header_button(AppState& app, HeaderButton button) {
+    switch (button) {
+        case HeaderButton::dim:
+            dim_out_of_range.store(!dim_out_of_range.load());
+            // The planes were drawn with the old rule.
+            empty_plane_cache(app);
+            break;
+        case HeaderButton::on_top:
+            app.always_on_top = !app.always_on_top;
+            desktop::apply_topmost(app.always_on_top);
+            break;
+        case HeaderButton::minimize:
+            desktop::minimize_window();
+            break;
+        case HeaderButton::maximize:
+            desktop::toggle_maximize();
+            break;
+        case HeaderButton::close:
+            desktop::close_window();
+            break;
     }
 }
 
@@ -106,6 +137,9 @@ void draw_header(AppState& app) {
                 draw_segment(app, cx - 4, 12, cx + 4, 20, 1.2f, icon);
                 draw_segment(app, cx - 4, 20, cx + 4, 12, 1.2f, icon);
                 break;
+        }
+        if (hovered && app.left_pressed && app.drag.kind == DragKind::none) {
+            press_header_button(app, button);
         }
     }
 }

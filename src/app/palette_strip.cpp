@@ -1,0 +1,87 @@
+// The palette strip, a clipped and smoothly scrolled row of slots, and its
+// scrollbar. Slot clicks store, use and clear colors and rewrite the file.
+#include <cmath>
+
+#include "app/panels.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+#include "store/palette_click.h"
+#include "store/palette_file.h"
+#include "store/program_paths.h"
+
+namespace {
+
+// Eight 20-unit slots fill the 192-unit strip with seven equal gaps.
+constexpr float slot_size = 20;
+constexpr float slot_pitch = 172.0f / 7.0f;
+constexpr int visible_slots = 9;  // the ninth shows in part while scrolling
+constexpr float slot_radius = 5;
+constexpr float slot_checker_cell = 5;
+constexpr float slot_hover_margin = 1;
+constexpr float scroll_range = 92;  // the first slot index of the last page
+constexpr float thumb_travel = 166;
+constexpr float thumb_width = 26;
+constexpr float scrollbar_margin = 4;
+constexpr float scrollbar_radius = 2.5f;
+
+constexpr Rgba slot_hover_outline = {1, 1, 1, 0.6f};
+constexpr Rgba thumb_active = theme::rgb(190, 190, 195);
+constexpr Rgba thumb_idle = theme::rgb(112, 112, 118);
+
+void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
+    const PaletteButtons pressed{app.left_pressed, shell::mouse_pressed(shell::MouseButton::middle),
+                                 shell::mouse_pressed(shell::MouseButton::right)};
+    if (app.drag.kind != DragKind::none || !(pressed.left || pressed.middle || pressed.right)) return;
+    const PaletteAction action = handle_palette_slot(app.palette, slot, pressed, rgba8);
+    if (action.kind == PaletteActionKind::use_color) {
+        app.color.set_rgb8(action.color.r, action.color.g, action.color.b);
+        app.color.alpha = static_cast<float>(action.color.a) / 255.0f;
+    }
+    if (action.write_file) save_palette(app.palette, palette_file_path());
+}
+
+}  // namespace
+
+void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
+    const Rect strip = content_rect(app, 314, 215, 192, 20);
+    set_clip(app, content_rect(app, 313, 214, 194, 22));
+    const int first = static_cast<int>(std::floor(app.scroll_pos));
+    for (int j = 0; j < visible_slots; ++j) {
+        const int n = first + j;
+        if (n >= palette_slot_count) break;
+        if (n < 0) continue;
+        const Rect slot = content_rect(
+            app, 314 + slot_pitch * (static_cast<float>(n) - app.scroll_pos), 215, slot_size, slot_size);
+        const bool hovered = app.interactive && mouse_inside(app, slot, slot_hover_margin) &&
+                             mouse_inside(app, strip, slot_hover_margin);
+        const PaletteSlot& held = app.palette.slots[n];
+        if (held.filled) {
+            checker_round_rect(app, slot, slot_radius, slot_checker_cell,
+                               rgba_from8({held.r, held.g, held.b, held.a}));
+        } else {
+            fill_round_rect(app, slot, slot_radius, hovered ? theme::control_hover : theme::control);
+        }
+        hairline_round_rect(app, slot, slot_radius, hovered ? slot_hover_outline : theme::border_faint);
+        if (!hovered) continue;
+        request_tooltip(app,
+                        held.filled ? "Click: use  |  Right-click: replace  |  Middle-click: clear"
+                                    : "Click to save the current color",
+                        slot);
+        handle_slot_press(app, n, rgba8);
+    }
+    set_clip(app, std::nullopt);
+}
+
+void draw_palette_scrollbar(AppState& app) {
+    const Rect track = content_rect(app, 314, 240, 192, 5);
+    fill_round_rect(app, track, scrollbar_radius, theme::control);
+    const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
+                         mouse_inside(app, track, scrollbar_margin);
+    const bool active = app.drag.kind == DragKind::scrollbar || hovered;
+    const Rect thumb{track.x + app.scroll_pos / scroll_range * thumb_travel, track.y, thumb_width,
+                     track.h};
+    fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
+    if (hovered) {
+        request_tooltip(app, "Scroll through the 100 color slots (the mouse wheel works too)", track);
+    }
+}

@@ -1,0 +1,41 @@
+// The "Pick Screen" button and the format button that opens the format menu.
+#include "app/actions.h"
+#include "app/panels.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+#include "draw/text.h"
+#include "text/format_catalogue.h"
+
+namespace {
+
+constexpr float button_radius = 5;
+constexpr float caption_size = 11.5f;
+constexpr float chevron_width = 1.4f;
+
+}  // namespace
+
+void draw_pick_screen_button(AppState& app) {
+    const Rect rect = content_rect(app, 410, 14, 96, 30);
+    const bool hovered = app.interactive && mouse_inside(app, rect);
+    fill_round_rect(app, rect, button_radius, hovered ? theme::white : theme::light_button);
+    draw_text(app, "Pick Screen", app.origin_x + 458, app.origin_y + 29, caption_size, true,
+              theme::light_button_text, 0.5f);
+    if (!hovered) return;
+    request_tooltip(app, "Pick a color from anywhere on screen  (P)", rect);
+    if (clicked(app, hovered)) start_picking(app);
+}
+
+void draw_format_button(AppState& app) {
+    const Rect rect = content_rect(app, 410, 56, 96, 30);
+    const bool hovered = !app.picking && !app.editing && mouse_inside(app, rect);
+    panel_round_rect(app, rect,
+                     hovered || app.format_menu_open ? theme::control_hover : theme::control,
+                     theme::border_faint);
+    draw_text(app, format_name(app.format), app.origin_x + 419, app.origin_y + 71, caption_size,
+              false, theme::text, 0);
+    const float ox = app.origin_x;
+    const float oy = app.origin_y;
+    draw_segment(app, ox + 490.5f, oy + 69.2f, ox + 494, oy + 72.8f, chevron_width, theme::text_dim);
+    draw_segment(app, ox + 494, oy + 72.8f, ox + 497.5f, oy + 69.2f, chevron_width, theme::text_dim);
+    if (clicked(app, hovered)) app.format_menu_open = !app.format_menu_open;
+}

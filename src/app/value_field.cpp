@@ -1,0 +1,95 @@
+// The value field under the color area: the current format's text, or the
+// entry while editing, with its apply/copy button.
+#include "app/value_field.h"
+
+#include <cmath>
+
+#include "app/actions.h"
+#include "app/panels.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+#include "draw/text.h"
+#include "text/copy_text.h"
+#include "text/value_text.h"
+
+namespace {
+
+constexpr float size_step = 0.5f;
+constexpr float field_radius = 5;
+constexpr double error_outline_seconds = 0.9;
+constexpr Rgba editing_outline = {1, 1, 1, 0.55f};
+constexpr Rgba selection_fill = {1, 1, 1, 0.18f};
+constexpr float caret_height = 14;
+
+}  // namespace
+
+float fit_value_text_size(const std::function<float(float)>& width_at) {
+    float size = value_text_max_size;
+    while (size > value_text_min_size && width_at(size) > value_text_fit_width) size -= size_step;
+    return size;
+}
+
+void draw_value_field(AppState& app) {
+    app.value_text = make_value_text(app.format, app.color);
+    app.value_field_text =
+        make_value_field_text(app.format, app.value_text, app.editing, app.edit_text);
+
+    const bool live = !app.picking && !app.format_menu_open;
+    const Rect field = content_rect(app, 14, 256, 283, 24);
+    const Rect button = content_rect(app, 269, 256, 30, 24);
+    const bool on_button = live && mouse_inside(app, button);
+    const bool on_field = live && !on_button && mouse_inside(app, field);
+
+    const Rgba fill = app.editing ? theme::field_edit : theme::control;
+    Rgba outline = app.editing ? editing_outline : theme::border_faint;
+    if (app.frame_start - app.error_time < error_outline_seconds) outline = theme::error;
+    fill_round_rect(app, field, field_radius, fill);
+    hairline_round_rect(app, field, field_radius, outline);
+
+    const std::string& text = app.value_field_text;
+    const float size = fit_value_text_size(
+        [&](float s) { return text_width(app, text, s, false); });
+    const float text_w = text_width(app, text, size, false);
+    const float ox = app.origin_x;
+    const float oy = app.origin_y;
+    if (app.editing && app.select_all && !text.empty()) {
+        fill_round_rect(app, {ox + 21, oy + 259, text_w + 6, 18}, 3, selection_fill);
+    }
+    draw_text(app, text, ox + 24, oy + 268, size, false, theme::text, 0);
+    // The caret blinks: shown the first quarter second of every half second.
+    const double blink = 2 * app.frame_start;
+    if (app.editing && !app.select_all && blink - std::floor(blink) < 0.5) {
+        snapped_rect(app, ox + 25 + text_w, oy + 261, 1 / app.pixel_scale, caret_height, theme::text);
+    }
+
+    if (on_button) fill_round_rect(app, {ox + 273, oy + 259, 20, 18}, 4, theme::control_hover);
+    const bool confirmed =
+        app.editing || copy_confirmation_shown(CopyKind::values, static_cast<CopyKind>(app.copy_kind),
+                                               app.copy_time, app.frame_start);
+    draw_copy_button_icon(app, ox + 283, oy + 268, confirmed, on_button,
+                          on_button ? theme::control_hover : fill);
+
+    if (on_button) {
+        app.cursor_request = CursorShape::pointing_hand;
+        request_tooltip(app, app.editing ? "Apply  (Enter)" : "Copy values  (Ctrl+C)", button);
+        if (clicked(app, on_button)) {
+            if (app.editing) {
+                apply_entry_text(app);
+            } else {
+                copy_value_text(app);
+            }
+        }
+    } else if (on_field) {
+        app.cursor_request = CursorShape::text;
+        if (!app.editing) {
+            request_tooltip(app, "Click to type a value  |  Ctrl+V pastes a color", field);
+            if (clicked(app, on_field)) {
+                app.editing = true;
+                app.select_all = true;
+                app.edit_text = app.value_text;
+            }
+        } else if (app.left_pressed) {
+            app.select_all = false;
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#include "app/widgets.h"
+
+#include <algorithm>
+
+#include "app/theme.h"
+
+namespace {
+
+// How far a knob or marker reaches past its track, idle and hot.
+constexpr float knob_overhang = 8;
+constexpr float knob_overhang_hot = 10;
+
+constexpr float caption_luma_threshold = 0.58f;
+// The luma of the light checkerboard that shows through a transparent swatch.
+constexpr float checker_luma = 0.88f;
+
+}  // namespace
+
+Rect content_rect(const AppState& app, float x, float y, float w, float h) {
+    return {app.origin_x + x, app.origin_y + y, w, h};
+}
+
+Rect grown(const Rect& rect, float margin) {
+    return {rect.x - margin, rect.y - margin, rect.w + 2 * margin, rect.h + 2 * margin};
+}
+
+bool contains(const Rect& rect, float x, float y) {
+    return x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+}
+
+bool mouse_inside(const AppState& app, const Rect& rect, float margin) {
+    return contains(grown(rect, margin), app.mouse_x, app.mouse_y);
+}
+
+bool control_hot(const AppState& app, DragTarget target, const Rect& rect, float margin) {
+    if (app.drag == target) return true;
+    return app.drag.kind == DragKind::none && app.interactive && mouse_inside(app, rect, margin);
+}
+
+bool clicked(const AppState& app, bool hovered) {
+    return hovered && app.left_pressed && app.drag.kind == DragKind::none;
+}
+
+void request_tooltip(AppState& app, const char* text, const Rect& rect) {
+    app.tooltip_text = text;
+    app.tooltip_rect = rect;
+}
+
+void draw_channel_knob(const AppState& app, const Rect& track, float v, bool hot,
+                       const Rgba& color) {
+    const float t = std::clamp(v, 0.0f, 1.0f);
+    const float cx = track.x + knob_end_inset + t * (track.w - 2 * knob_end_inset);
+    const float h = track.h + (hot ? knob_overhang_hot : knob_overhang);
+    draw_knob(app, cx, track.y + track.h * 0.5f, knob_thickness, h, color);
+}
+
+void draw_strip_marker(const AppState& app, const Rect& strip, float p, bool hot,
+                       const Rgba& color) {
+    const float cy = strip.y + knob_end_inset + (strip.h - 2 * knob_end_inset) * p;
+    const float w = strip.w + (hot ? knob_overhang_hot : knob_overhang);
+    draw_knob(app, strip.x + strip.w * 0.5f, cy, w, knob_thickness, color);
+}
+
+void draw_copy_button_icon(const AppState& app, float cx, float cy, bool confirmed, bool hovered,
+                           const Rgba& backdrop) {
+    if (confirmed) {
+        draw_check_mark(app, cx, cy, theme::text);
+        return;
+    }
+    draw_copy_icon(app, cx, cy, hovered ? theme::text : theme::text_dim, backdrop);
+}
+
+Rgba swatch_caption_color(const Rgba& swatch) {
+    const float luma = 0.299f * swatch.r + 0.587f * swatch.g + 0.114f * swatch.b;
+    const float t = luma * swatch.a + checker_luma * (1 - swatch.a);
+    if (t > caption_luma_threshold) return {0, 0, 0, 0.7f};
+    return {1, 1, 1, 0.8f};
+}
+
+Rgba rgba_from8(const Rgba8& c) {
+    return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+            static_cast<float>(c.b) / 255.0f, static_cast<float>(c.a) / 255.0f};
+}
