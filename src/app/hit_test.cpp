@@ -1,6 +1,7 @@
 #include "app/hit_test.h"
 
 #include "app/input_mapping.h"
+#include "app/widgets.h"
 
 namespace {
 
@@ -15,18 +16,14 @@ PointerScene pointer_scene(const AppState& app) {
     return scene;
 }
 
-bool inside_grown(const Rect& rect, float margin, float x, float y) {
-    return x >= rect.x - margin && x < rect.x + rect.w + margin && y >= rect.y - margin &&
-           y < rect.y + rect.h + margin;
-}
-
 Rect at_origin(const Rect& box, float origin_x, float origin_y) {
     return {origin_x + box.x, origin_y + box.y, box.w, box.h};
 }
 
 DragTarget press_target(const PointerScene& s) {
     const auto hits = [&](const Rect& box, float margin) {
-        return inside_grown(at_origin(box, s.origin_x, s.origin_y), margin, s.mouse_x, s.mouse_y);
+        return contains(grown(at_origin(box, s.origin_x, s.origin_y), margin), s.mouse_x,
+                        s.mouse_y);
     };
     if (hits(area_box, 0)) return {DragKind::area};
     if (hits(first_strip_box, strip_press_margin)) return {DragKind::first_strip};
@@ -34,7 +31,7 @@ DragTarget press_target(const PointerScene& s) {
     if (hits(scrollbar_box, scrollbar_press_margin)) return {DragKind::scrollbar};
     for (int i = 0; i < 4; ++i) {
         if (s.channel_rows[i] &&
-            inside_grown(s.channel_tracks[i], channel_margin, s.mouse_x, s.mouse_y)) {
+            contains(grown(s.channel_tracks[i], channel_margin), s.mouse_x, s.mouse_y)) {
             return {DragKind::channel, i};
         }
     }
@@ -43,16 +40,18 @@ DragTarget press_target(const PointerScene& s) {
 
 WheelTarget wheel_target(const PointerScene& s) {
     const auto hits = [&](const Rect& box, float margin) {
-        return inside_grown(at_origin(box, s.origin_x, s.origin_y), margin, s.mouse_x, s.mouse_y);
+        return contains(grown(at_origin(box, s.origin_x, s.origin_y), margin), s.mouse_x,
+                        s.mouse_y);
     };
     if (hits(first_strip_box, strip_wheel_margin)) return {WheelKind::first_strip};
     if (hits(alpha_strip_box, strip_wheel_margin)) return {WheelKind::alpha_strip};
-    if (hits(palette_strip_box, palette_wheel_margin) || hits(scrollbar_box, scrollbar_wheel_margin)) {
+    if (hits(palette_strip_box, palette_wheel_margin) ||
+        hits(scrollbar_box, scrollbar_wheel_margin)) {
         return {WheelKind::palette};
     }
     for (int i = 0; i < 4; ++i) {
         if (s.channel_rows[i] &&
-            inside_grown(s.channel_tracks[i], channel_margin, s.mouse_x, s.mouse_y)) {
+            contains(grown(s.channel_tracks[i], channel_margin), s.mouse_x, s.mouse_y)) {
             return {WheelKind::channel, i};
         }
     }

@@ -36,8 +36,6 @@ struct PointerScene {
 
 PointerScene pointer_scene(const AppState& app);
 
-// Half-open on the right and bottom, like every hover test of the window.
-bool inside_grown(const Rect& rect, float margin, float x, float y);
 // A content-block rectangle in absolute design units.
 Rect at_origin(const Rect& box, float origin_x, float origin_y);
 

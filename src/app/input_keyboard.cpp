@@ -8,6 +8,7 @@
 #include "app/frame_steps.h"
 #include "app/hit_test.h"
 #include "app/text_entry.h"
+#include "app/widgets.h"
 #include "shell/window.h"
 #include "text/color_text_parser.h"
 
@@ -57,8 +58,7 @@ void edit_entry_text(AppState& app) {
     } else if (shell::key_pressed(Key::escape)) {
         app.editing = false;
     } else if (app.left_pressed &&
-               !inside_grown(at_origin(value_field_box, app.origin_x, app.origin_y), 0,
-                             app.mouse_x, app.mouse_y)) {
+               !mouse_inside(app, at_origin(value_field_box, app.origin_x, app.origin_y))) {
         // Leaving the field applies what parses, without the error outline.
         apply_color_text(app.format, app.edit_text, app.color);
         app.editing = false;

@@ -13,7 +13,6 @@ inline constexpr int palette_scroll_limit = 92;
 inline constexpr float palette_wheel_slots = 2;
 // One 8-bit step of a 0..1 channel.
 inline constexpr float byte_step = 1.0f / 255.0f;
-inline constexpr float knob_inset = 2.75f;
 inline constexpr float scrollbar_thumb_width = 26;
 
 // +1 for a movement away from the user, −1 towards, 0 for none.

@@ -19,8 +19,8 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 }  // namespace
 
 bool is_entry_char(uint32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == ' ' || c == '#' || c == '%' || c == ',' || c == '-' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '#' || c == '%' || c == ',' || c == '-' || c == '.';
 }
 
 void type_entry_char(std::string& text, bool& select_all, uint32_t code_point) {

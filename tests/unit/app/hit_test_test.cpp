@@ -104,12 +104,12 @@ TEST(HitTest, WheelStepPerChannel) {
         float step;
     };
     const Case cases[] = {
-        {ColorFormat::RGBA, "R", 1 / 255.0f}, {ColorFormat::HEX, "B", 1 / 255.0f},
-        {ColorFormat::GRAY, "G", 1 / 255.0f}, {ColorFormat::RGBA, "A", 1 / 255.0f},
-        {ColorFormat::HSLA, "A", 1 / 255.0f}, {ColorFormat::HSLA, "H", 1 / 360.0f},
-        {ColorFormat::HSLA, "S", 0.01f},      {ColorFormat::HSB, "H", 1 / 360.0f},
+        {ColorFormat::RGBA, "R", 1 / 255.0f},  {ColorFormat::HEX, "B", 1 / 255.0f},
+        {ColorFormat::GRAY, "G", 1 / 255.0f},  {ColorFormat::RGBA, "A", 1 / 255.0f},
+        {ColorFormat::HSLA, "A", 1 / 255.0f},  {ColorFormat::HSLA, "H", 1 / 360.0f},
+        {ColorFormat::HSLA, "S", 0.01f},       {ColorFormat::HSB, "H", 1 / 360.0f},
         {ColorFormat::OKLCH, "H", 1 / 360.0f}, {ColorFormat::OKLCH, "L", 0.01f},
-        {ColorFormat::CMYK, "K", 0.01f},      {ColorFormat::XYZ, "X", 0.01f},
+        {ColorFormat::CMYK, "K", 0.01f},       {ColorFormat::XYZ, "X", 0.01f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(channel_wheel_step(c.format, c.label), c.step)

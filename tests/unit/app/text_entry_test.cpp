@@ -10,8 +10,9 @@ TEST(TextEntry, AllowedCharacters) {
     for (const char c : std::string("azAZ09 #%,-.")) {
         EXPECT_TRUE(is_entry_char(static_cast<unsigned char>(c))) << c;
     }
-    const uint32_t dropped[] = {'(', ')', '+', '_', '/', ':', '\t', '\n', 0x7F, 0xB0 /* ° */,
-                                0xE9 /* é */, 0xFF21 /* fullwidth A */, 0x1F600, 0};
+    // The degree sign, an accented letter, a fullwidth "A" and an emoji too.
+    const uint32_t dropped[] = {'(', ')', '+', '_', '/', ':', '\t', '\n', 0x7F,
+                                0xB0, 0xE9, 0xFF21, 0x1F600, 0};
     for (const uint32_t c : dropped) EXPECT_FALSE(is_entry_char(c)) << c;
 }
 
@@ -53,7 +54,7 @@ TEST(TextEntry, PasteFilter) {
         {" \trgb( 1 ) ", " 1 "},
         {"a(b(c", "bc"},
         {"120\xC2\xB0, 50%", "120, 50%"},
-        {"\xFF\xFE" "12\x80, 3", "12, 3"},
+        {std::string("\xFF\xFE") + "12\x80, 3", "12, 3"},
         {"(", ""},
         {"   ", ""},
         {"", ""},
@@ -73,11 +74,11 @@ TEST(TextEntry, EraseRemovesWholeCharacters) {
     };
     const Case cases[] = {
         {"abc", "ab"},
-        {"a\xC2\xB0", "a"},                // °
-        {"1\xE2\x82\xAC", "1"},            // €
-        {"x\xF0\x9F\x98\x80", "x"},        // 😀
-        {"a\x80", "a"},                    // stray continuation byte
-        {"ab\xE2\x82", "ab\xE2"},          // cut-off sequence goes bytewise
+        {"a\xC2\xB0", "a"},          // °
+        {"1\xE2\x82\xAC", "1"},      // €
+        {"x\xF0\x9F\x98\x80", "x"},  // 😀
+        {"a\x80", "a"},              // stray continuation byte
+        {"ab\xE2\x82", "ab\xE2"},    // cut-off sequence goes bytewise
         {"\xC2", ""},
         {"", ""},
     };
