@@ -1,6 +1,7 @@
 """Helpers for end-to-end tests: a private X server, the real executable in a
 temporary directory, PNG reading and polling with a deadline."""
 
+import contextlib
 import os
 import shutil
 import struct
@@ -92,6 +93,14 @@ class ProgramDir:
     def read(self, name):
         with open(self.file(name), "r", encoding="utf-8", newline="") as f:
             return f.read()
+
+    def line(self, name, index):
+        """Line `index` of a file, or None while it is missing or shorter."""
+        try:
+            lines = self.read(name).split("\n")
+        except (OSError, UnicodeDecodeError):
+            return None
+        return lines[index] if index < len(lines) else None
 
     def cleanup(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -302,6 +311,18 @@ class Program:
     def key(self, *names):
         self.xdotool("key", "--window", self.window, *names)
 
+    @contextlib.contextmanager
+    def held(self, name):
+        """Holds a key (a modifier) down for the body. A chord sent with key()
+        can begin and end between two frames, so that the program never sees
+        the modifier down; a test that holds it waits inside the body for the
+        effect before letting go."""
+        self.xdotool("keydown", "--window", self.window, name)
+        try:
+            yield
+        finally:
+            self.xdotool("keyup", "--window", self.window, name)
+
     def type_text(self, text):
         self.xdotool("type", "--window", self.window, "--delay", 20, text)
 
@@ -311,13 +332,24 @@ class Program:
         return r.stdout.decode(errors="replace") if r.returncode == 0 else None
 
     def set_clipboard(self, text):
+        """Owns the clipboard with text (str, or bytes taken as they are)
+        until the next call or the end of the program. SDL reads the
+        clipboard twice for one paste, so the owner serves every request."""
         if self._clipboard_owner:
             self._clipboard_owner.kill()
+            self._clipboard_owner.wait()
         self._clipboard_owner = subprocess.Popen(
-            ["xclip", "-i", "-selection", "clipboard", "-loops", "1"], env=self.env,
+            ["xclip", "-i", "-selection", "clipboard", "-quiet"], env=self.env,
             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._clipboard_owner.stdin.write(text.encode())
+        self._clipboard_owner.stdin.write(text if isinstance(text, bytes) else text.encode())
         self._clipboard_owner.stdin.close()
+        expected = text if isinstance(text, bytes) else text.encode()
+
+        def owned():
+            r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                               capture_output=True, timeout=10)
+            return r.returncode == 0 and r.stdout == expected
+        wait_for(owned, what="the clipboard to hold the text")
 
     def screenshot(self):
         """The window's pixels: (width, height, rows of RGBA bytes)."""
@@ -350,6 +382,7 @@ class Program:
     def stop(self):
         if self._clipboard_owner:
             self._clipboard_owner.kill()
+            self._clipboard_owner.wait()
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -357,3 +390,6 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        for pipe in (self.proc.stdout, self.proc.stderr):
+            if pipe and not pipe.closed:
+                pipe.close()
