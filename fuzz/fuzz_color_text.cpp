@@ -51,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         require(in_unit_range(color.hsv_s) && in_unit_range(color.hsv_v) &&
                 in_unit_range(color.alpha));
-        // 360 itself occurs: a hue just below 0 wraps to 6 - tiny, which rounds
-        // to 6 sectors in 32-bit. It names the same color as 0.
-        require(color.hsv_h >= 0.0f && color.hsv_h <= 360.0f);
+        require(color.hsv_h >= 0.0f && color.hsv_h < 360.0f);
         for (ColorFormat shown : all_formats) make_value_text(shown, color);
 
         ColorState again = ColorState::default_record();

@@ -12,6 +12,8 @@ constexpr float epsilon = 0.000001f;
 float wrap(float x, float divisor) {
     float r = std::fmod(x, divisor);
     if (r < 0.0f) r += divisor;
+    // A tiny negative remainder plus the divisor rounds to the divisor itself.
+    if (r >= divisor) r = 0.0f;
     return r;
 }
 

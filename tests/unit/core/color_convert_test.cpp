@@ -146,6 +146,16 @@ TEST(ColorConvert, LabInverse) {
     EXPECT_NEAR(dark.b, dark.g, 1e-5f);
 }
 
+TEST(ColorConvert, HueStaysBelow360) {
+    // Red with a trace of blue: (g - b) / d is a tiny negative number, and
+    // adding 6 to it rounds to 6 in 32-bit floats.
+    for (float tiny : {1e-10f, 1e-9f, 3e-8f}) {
+        EXPECT_LT(rgb_to_hsv(1.0f, 0.0f, tiny).h, 360.0f) << tiny;
+        EXPECT_LT(rgb_to_hsl(1.0f, 0.0f, tiny).h, 360.0f) << tiny;
+        EXPECT_LT(rgb_to_hwb(1.0f, 0.0f, tiny).h, 360.0f) << tiny;
+    }
+}
+
 TEST(ColorConvert, DarkColorsSurviveTheLabRoundTrip) {
     const Rgb cases[] = {{0.02f, 0.01f, 0.03f}, {0.0f, 0.0f, 0.05f}, {0.04f, 0.0f, 0.0f},
                          {0.01f, 0.01f, 0.01f}};
