@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/builtin_image.h"
 #include "app/command_line.h"
 #include "desktop/desktop.h"
+#include "shell/builtin_image.h"
 #include "shell/image.h"
 #include "shell/window.h"
 

@@ -4,13 +4,13 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
-#include "app/builtin_image.h"
 #include "app/frame_steps.h"
 #include "color/display_range.h"
 #include "color/planes.h"
 #include "desktop/desktop.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "shell/builtin_image.h"
 #include "shell/gfx.h"
 #include "shell/image.h"
 

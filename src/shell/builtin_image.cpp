@@ -1,4 +1,4 @@
-#include "app/builtin_image.h"
+#include "shell/builtin_image.h"
 
 #include <string>
 

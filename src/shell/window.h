@@ -46,6 +46,30 @@ float window_height();
 float display_scale();
 bool window_maximized();
 
+// The icons the window was opened with (the configuration's list).
+const std::vector<Image>& window_icons();
+// Shows or removes the system's frame and title bar around the window.
+void set_window_bordered(bool bordered);
+
+// What a point of the window does when pressed: ordinary input, move the
+// window, or resize it from an edge or a corner.
+enum class HitArea : uint8_t {
+    normal,
+    draggable,
+    resize_top_left,
+    resize_top,
+    resize_top_right,
+    resize_right,
+    resize_bottom_right,
+    resize_bottom,
+    resize_bottom_left,
+    resize_left,
+};
+// Asked for every press (and by some systems on every move) with the point
+// in window pixels from the top-left corner; nullptr removes it.
+using HitTestCallback = HitArea (*)(int x, int y);
+void set_window_hit_test(HitTestCallback callback);
+
 enum class Key : uint8_t {
     enter,
     keypad_enter,

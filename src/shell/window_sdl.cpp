@@ -57,6 +57,9 @@ struct WindowShell {
 
     std::array<SDL_Cursor*, cursor_count> cursors{};
     int current_cursor = -1;
+
+    std::vector<Image> icons;
+    HitTestCallback hit_test = nullptr;
 };
 
 WindowShell s;
@@ -173,6 +176,23 @@ void set_icon(const std::vector<Image>& icons) {
     SDL_FreeSurface(surface);
 }
 
+SDL_HitTestResult answer_hit_test(SDL_Window*, const SDL_Point* point, void*) {
+    if (!s.hit_test || !point) return SDL_HITTEST_NORMAL;
+    switch (s.hit_test(point->x, point->y)) {
+        case HitArea::normal: return SDL_HITTEST_NORMAL;
+        case HitArea::draggable: return SDL_HITTEST_DRAGGABLE;
+        case HitArea::resize_top_left: return SDL_HITTEST_RESIZE_TOPLEFT;
+        case HitArea::resize_top: return SDL_HITTEST_RESIZE_TOP;
+        case HitArea::resize_top_right: return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case HitArea::resize_right: return SDL_HITTEST_RESIZE_RIGHT;
+        case HitArea::resize_bottom_right: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        case HitArea::resize_bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+        case HitArea::resize_bottom_left: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case HitArea::resize_left: return SDL_HITTEST_RESIZE_LEFT;
+    }
+    return SDL_HITTEST_NORMAL;
+}
+
 // Creates the window and a context of the requested kind, and initialises
 // the drawing layer on it. On failure everything made is released again.
 bool try_context(const WindowConfig& config, const ContextRequest& request, std::string* error) {
@@ -262,6 +282,7 @@ bool open_window(const WindowConfig& config, std::string* error) {
 
     SDL_GL_SetSwapInterval(1);  // not every driver can; unpaced frames are fine
     set_icon(config.icons);
+    s.icons = config.icons;
     SDL_StartTextInput();
     const SDL_SystemCursor shapes[cursor_count] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
                                                    SDL_SYSTEM_CURSOR_CROSSHAIR,
@@ -398,6 +419,17 @@ float display_scale() {
 
 bool window_maximized() {
     return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+const std::vector<Image>& window_icons() { return s.icons; }
+
+void set_window_bordered(bool bordered) {
+    if (s.window) SDL_SetWindowBordered(s.window, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void set_window_hit_test(HitTestCallback callback) {
+    s.hit_test = callback;
+    if (s.window) SDL_SetWindowHitTest(s.window, callback ? answer_hit_test : nullptr, nullptr);
 }
 
 bool key_down(Key key) { return key < Key::count && s.key_down[static_cast<size_t>(key)]; }
