@@ -3,6 +3,8 @@
 // Drawing calls do not touch GL: they append to the frame's command list,
 // which end_frame() (or read_framebuffer()) submits in order. Consecutive
 // draws that share material, uniform values, texture and scissor are batched.
+// A frame whose list equals the last presented one is not submitted at all:
+// the screen already shows it.
 #pragma once
 
 #include <cstdint>
@@ -93,12 +95,19 @@ void set_scissor(int x, int y, int w, int h);
 void clear_scissor();
 
 // --- output ------------------------------------------------------------------
-// Submits everything recorded so far; called by the shell before presenting.
+// Submits everything recorded and not yet submitted. Once part of a frame is
+// submitted, the frame is always finished and presented.
 void flush();
-// Flushes and closes the frame's statistics (see gfx_stats); called by the
-// shell's end_frame.
-void finish_frame();
+// Ends the frame; called by the shell's end_frame. When the frame's list
+// equals the last presented one and the screen is not stale, nothing is
+// submitted and false is returned: there is nothing to present. Otherwise
+// the whole frame is submitted and true is returned: present it.
+bool finish_frame();
+// The window's pixels may no longer show the last presented frame (exposed,
+// resized, shown, moved to another display): the next frame is presented.
+void mark_screen_stale();
 // Flushes, then reads the framebuffer as RGBA8, rows bottom to top (GL order).
+// The read always shows the frame recorded so far.
 bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height);
 
 // Framebuffer size in physical pixels (set by the shell each frame).
@@ -106,13 +115,16 @@ void set_framebuffer_size(int width, int height);
 int framebuffer_width();
 int framebuffer_height();
 
-// Statistics of the last submitted frame, for benchmarks and tests.
-// draw_calls: GL draw calls issued; commands: draw and clear requests recorded
-// (several requests merge into one draw call when they batch).
+// Statistics of the last finished frame, for benchmarks and tests.
+// draw_calls: GL draw calls issued (0 for an unchanged frame); commands: draw
+// and clear requests recorded (several requests merge into one draw call when
+// they batch); frames_submitted and frames_unchanged count the finished
+// frames that were drawn and those skipped as equal to the screen.
 struct GfxStats {
     int draw_calls = 0;
     int commands = 0;
     uint64_t frames_submitted = 0;
+    uint64_t frames_unchanged = 0;
 };
 GfxStats gfx_stats();
 

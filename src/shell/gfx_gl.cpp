@@ -4,13 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "shell/frame_list.h"
 #include "shell/gfx.h"
 #include "shell/gl_api.h"
 
 namespace shell {
 namespace {
-
-constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 
 const char* const default_vertex_source =
     "#version 100\n"
@@ -37,51 +36,6 @@ const char* const default_fragment_source =
     "    gl_FragColor = texture2D(Texture, uv) * color;\n"
     "}";
 
-// ndc = design * scale + offset, for x and y.
-struct Camera {
-    float scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
-    bool operator==(const Camera&) const = default;
-};
-
-struct Scissor {
-    bool enabled = false;
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Scissor&) const = default;
-};
-
-enum class CommandKind : uint8_t { draw, clear };
-
-// One entry of the frame list. Uniform values, vertices and indices live in
-// the list's pools; offsets and counts point into them.
-struct Command {
-    CommandKind kind = CommandKind::draw;
-    Color8 clear_color;
-    int material = 0;  // slot
-    int texture = 0;   // slot
-    Scissor scissor;
-    Camera camera;
-    uint32_t uniform_offset = 0, uniform_count = 0;
-    uint32_t vertex_offset = 0, vertex_count = 0;
-    uint32_t index_offset = 0, index_count = 0;
-    bool operator==(const Command&) const = default;
-};
-
-// Everything a frame draws, in order. Cleared, never freed, between frames.
-struct FrameList {
-    std::vector<Command> commands;
-    std::vector<float> uniforms;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    bool operator==(const FrameList&) const = default;
-
-    void clear() {
-        commands.clear();
-        uniforms.clear();
-        vertices.clear();
-        indices.clear();
-    }
-};
-
 struct UniformSlot {
     std::string name;
     int components = 1;
@@ -107,6 +61,7 @@ struct TextureSlot {
     GLuint name = 0;
     int width = 0, height = 0;
     uint64_t version = 0;
+    uint64_t content = 0;  // see DrawState::texture_content
     bool alive = false;
 };
 
@@ -125,7 +80,14 @@ struct GfxState {
     Scissor scissor;
     Camera camera;
     int framebuffer_w = 0, framebuffer_h = 0;
+    uint64_t next_texture_content = 1;
     FrameList frame;
+    // What the screen shows, unless screen_stale says it may not.
+    FrameList presented;
+    bool screen_stale = true;
+    // Part of this frame is in the back buffer already (a flush before its
+    // end), so the frame has to be finished and presented.
+    bool frame_in_back_buffer = false;
     GfxStats pending;
     GfxStats last;
 };
@@ -322,48 +284,20 @@ bool add_material(const char* vertex_source, const char* fragment_source,
     return true;
 }
 
-bool frame_uses_texture(int slot) {
-    for (const Command& command : g.frame.commands)
-        if (command.kind == CommandKind::draw && command.texture == slot) return true;
-    return false;
-}
-
 void record_draw(const Vertex* vertices, uint32_t vertex_count, const uint16_t* indices,
                  uint32_t index_count, int texture) {
-    if (!g.ready || vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices)
-        return;
-    ++g.pending.commands;
+    if (!g.ready) return;
     const MaterialSlot& material = g.materials[g.current_material];
-    FrameList& frame = g.frame;
-    Command* last = frame.commands.empty() ? nullptr : &frame.commands.back();
-    bool merge = last && last->kind == CommandKind::draw &&
-                 last->material == g.current_material && last->texture == texture &&
-                 last->scissor == g.scissor && last->camera == g.camera &&
-                 last->vertex_count + vertex_count <= max_batch_vertices &&
-                 std::equal(material.values.begin(), material.values.end(),
-                            frame.uniforms.begin() + last->uniform_offset,
-                            frame.uniforms.begin() + last->uniform_offset + last->uniform_count);
-    if (!merge) {
-        Command command;
-        command.material = g.current_material;
-        command.texture = texture;
-        command.scissor = g.scissor;
-        command.camera = g.camera;
-        command.uniform_offset = static_cast<uint32_t>(frame.uniforms.size());
-        command.uniform_count = static_cast<uint32_t>(material.values.size());
-        command.vertex_offset = static_cast<uint32_t>(frame.vertices.size());
-        command.index_offset = static_cast<uint32_t>(frame.indices.size());
-        frame.uniforms.insert(frame.uniforms.end(), material.values.begin(),
-                              material.values.end());
-        frame.commands.push_back(command);
-        last = &frame.commands.back();
-    }
-    const auto base = static_cast<uint16_t>(last->vertex_count);
-    frame.vertices.insert(frame.vertices.end(), vertices, vertices + vertex_count);
-    for (uint32_t i = 0; i < index_count; ++i)
-        frame.indices.push_back(static_cast<uint16_t>(base + indices[i]));
-    last->vertex_count += vertex_count;
-    last->index_count += index_count;
+    DrawState state;
+    state.material = g.current_material;
+    state.texture = texture;
+    state.texture_content = g.textures[texture].content;
+    state.scissor = g.scissor;
+    state.camera = g.camera;
+    state.uniforms = material.values.data();
+    state.uniform_count = static_cast<uint32_t>(material.values.size());
+    if (g.frame.record_draw(state, vertices, vertex_count, indices, index_count))
+        ++g.pending.commands;
 }
 
 void record_quad(int texture, float x, float y, float w, float h, float u0, float v0, float u1,
@@ -387,6 +321,7 @@ TextureSlot make_texture_slot(int width, int height, const uint8_t* rgba) {
     TextureSlot slot;
     slot.width = width;
     slot.height = height;
+    slot.content = g.next_texture_content++;
     slot.alive = true;
     gl::glGenTextures(1, &slot.name);
     gl::glBindTexture(GL_TEXTURE_2D, slot.name);
@@ -515,14 +450,7 @@ void gfx_shutdown() {
 void clear_background(Color8 color) {
     if (!g.ready) return;
     ++g.pending.commands;
-    Command command;
-    command.kind = CommandKind::clear;
-    command.clear_color = color;
-    command.camera = g.camera;
-    command.uniform_offset = static_cast<uint32_t>(g.frame.uniforms.size());
-    command.vertex_offset = static_cast<uint32_t>(g.frame.vertices.size());
-    command.index_offset = static_cast<uint32_t>(g.frame.indices.size());
-    g.frame.commands.push_back(command);
+    g.frame.record_clear(color, g.camera);
 }
 
 void set_camera(float ui_scale, float window_w_logical, float window_h_logical) {
@@ -554,19 +482,20 @@ void update_texture(Texture texture, const uint8_t* rgba) {
     const int slot = texture_slot(texture);
     if (!g.ready || slot == 0 || !rgba) return;
     // Draws recorded earlier this frame must keep showing the old content.
-    if (frame_uses_texture(slot)) flush();
+    if (g.frame.pending_use_of(slot)) flush();
     TextureSlot& target = g.textures[slot];
     gl::glBindTexture(GL_TEXTURE_2D, target.name);
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA,
                         GL_UNSIGNED_BYTE, rgba);
     ++target.version;
+    target.content = g.next_texture_content++;
 }
 
 void destroy_texture(Texture texture) {
     const int slot = texture_slot(texture);
     if (!g.ready || slot == 0) return;
-    if (frame_uses_texture(slot)) flush();
+    if (g.frame.pending_use_of(slot)) flush();
     gl::glDeleteTextures(1, &g.textures[slot].name);
     g.textures[slot] = TextureSlot{};
     g.free_texture_slots.push_back(slot);
@@ -655,8 +584,9 @@ void set_scissor(int x, int y, int w, int h) { g.scissor = {true, x, y, std::max
 void clear_scissor() { g.scissor = Scissor{}; }
 
 void flush() {
-    if (!g.ready || g.frame.commands.empty()) return;
-    const FrameList& frame = g.frame;
+    if (!g.ready || g.frame.submitted >= g.frame.commands.size()) return;
+    g.frame_in_back_buffer = true;
+    FrameList& frame = g.frame;
     gl::glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
     gl::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
                      frame.vertices.data(), GL_STREAM_DRAW);
@@ -678,7 +608,8 @@ void flush() {
     int blend = -1;
     bool scissor_known = false;
     Scissor applied_scissor;
-    for (const Command& command : frame.commands) {
+    for (size_t i = frame.submitted; i < frame.commands.size(); ++i) {
+        const Command& command = frame.commands[i];
         if (command.kind == CommandKind::clear) {
             gl::glDisable(GL_SCISSOR_TEST);
             scissor_known = false;
@@ -717,16 +648,33 @@ void flush() {
         ++g.pending.draw_calls;
     }
     gl::glDisable(GL_SCISSOR_TEST);
-    g.frame.clear();
+    frame.submitted = static_cast<uint32_t>(frame.commands.size());
 }
 
-void finish_frame() {
-    flush();
+bool finish_frame() {
+    if (!g.ready) return false;
+    g.frame.target_width = g.framebuffer_w;
+    g.frame.target_height = g.framebuffer_h;
+    const bool unchanged =
+        !g.screen_stale && !g.frame_in_back_buffer && same_drawing(g.frame, g.presented);
+    if (!unchanged) {
+        flush();
+        std::swap(g.frame, g.presented);
+        ++g.last.frames_submitted;
+    } else {
+        ++g.last.frames_unchanged;
+    }
+    g.frame.clear();
+    g.screen_stale = false;
+    g.frame_in_back_buffer = false;
     g.last.draw_calls = g.pending.draw_calls;
     g.last.commands = g.pending.commands;
-    g.last.frames_submitted = g.last.frames_submitted + 1;
-    g.pending = GfxStats{};
+    g.pending.draw_calls = 0;
+    g.pending.commands = 0;
+    return !unchanged;
 }
+
+void mark_screen_stale() { g.screen_stale = true; }
 
 bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height) {
     if (!g.ready || !rgba || g.framebuffer_w <= 0 || g.framebuffer_h <= 0) return false;

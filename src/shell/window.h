@@ -31,8 +31,8 @@ void close_window();
 // asked to close (the program then ends).
 bool pump_events();
 
-// Flushes the drawing layer, presents the frame and starts the next frame's
-// input collection.
+// Ends the drawing layer's frame and presents it, unless it draws exactly what
+// the window already shows; starts the next frame's input collection.
 void end_frame();
 
 // Seconds since the window shell started; 64-bit, never decreasing.
@@ -122,7 +122,10 @@ struct NativeWindow {
 };
 NativeWindow native_window();
 
-// Number of frames presented since start (a debug counter for tests).
+// Frames presented (swapped to the screen) and frames ended since start, for
+// tests. With ZED_DEBUG_FRAME_STATS=1 in the environment close_window prints
+// both to standard error.
 uint64_t presented_frames();
+uint64_t frames_run();
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct WindowShell {
     double last_frame_end = 0;
     double frame_time = 0;
     uint64_t presented_frames = 0;
+    uint64_t frames_run = 0;
 
     std::array<bool, key_count> key_down{};
     std::array<bool, key_count> key_pressed{};
@@ -298,6 +300,11 @@ bool open_window(const WindowConfig& config, std::string* error) {
 
 void close_window() {
     if (!s.window) return;
+    const char* stats = SDL_getenv("ZED_DEBUG_FRAME_STATS");
+    if (stats && std::string_view(stats) == "1")
+        std::fprintf(stderr, "frames presented: %llu, frames run: %llu\n",
+                     static_cast<unsigned long long>(s.presented_frames),
+                     static_cast<unsigned long long>(s.frames_run));
     gfx_shutdown();
     for (SDL_Cursor*& cursor : s.cursors) {
         if (cursor) SDL_FreeCursor(cursor);
@@ -326,7 +333,18 @@ bool pump_events() {
                 s.quit_requested = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) s.quit_requested = true;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: s.quit_requested = true; break;
+                    // The window system may have dropped or scaled our pixels.
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: mark_screen_stale(); break;
+                    default: break;
+                }
                 break;
             case SDL_KEYDOWN: {
                 const int key = key_index(event.key.keysym.sym);
@@ -374,9 +392,11 @@ bool pump_events() {
 
 void end_frame() {
     if (!s.window) return;
-    finish_frame();
-    SDL_GL_SwapWindow(s.window);
-    ++s.presented_frames;
+    if (finish_frame()) {
+        SDL_GL_SwapWindow(s.window);
+        ++s.presented_frames;
+    }
+    ++s.frames_run;
     const double now = clock();
     s.frame_time = now - s.last_frame_end;
     s.last_frame_end = now;
@@ -492,5 +512,7 @@ NativeWindow native_window() {
 }
 
 uint64_t presented_frames() { return s.presented_frames; }
+
+uint64_t frames_run() { return s.frames_run; }
 
 }  // namespace shell

@@ -1,0 +1,88 @@
+// A frame's drawing as the drawing layer records it: commands in order and
+// the pools their uniform values, vertices and indices live in. Knows nothing
+// of GL, so that recording, batching and the comparison with the last
+// presented frame can be tested without a context.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/gfx.h"
+
+namespace shell {
+
+// ndc = design * scale + offset, for x and y.
+struct Camera {
+    float scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    bool operator==(const Camera&) const = default;
+};
+
+// In physical pixels, origin top-left of the framebuffer.
+struct Scissor {
+    bool enabled = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Scissor&) const = default;
+};
+
+// Everything besides geometry that decides what a draw puts on screen.
+struct DrawState {
+    int material = 0;  // slot
+    int texture = 0;   // slot
+    // Names one texture content: new for every texture made and every
+    // update, so a slot reused by another texture never looks unchanged.
+    uint64_t texture_content = 0;
+    Scissor scissor;
+    Camera camera;
+    const float* uniforms = nullptr;  // the material's current values
+    uint32_t uniform_count = 0;
+};
+
+enum class CommandKind : uint8_t { draw, clear };
+
+struct Command {
+    CommandKind kind = CommandKind::draw;
+    Color8 clear_color;
+    int material = 0;
+    int texture = 0;
+    uint64_t texture_content = 0;
+    Scissor scissor;
+    Camera camera;
+    uint32_t uniform_offset = 0, uniform_count = 0;
+    uint32_t vertex_offset = 0, vertex_count = 0;
+    uint32_t index_offset = 0, index_count = 0;
+    bool operator==(const Command&) const = default;
+};
+
+inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
+inline constexpr uint64_t frame_hash_seed = 0x243F6A8885A308D3ull;
+
+// Cleared, never freed, between frames, so recording stops allocating once
+// the pools have grown to the largest frame.
+struct FrameList {
+    std::vector<Command> commands;
+    std::vector<float> uniforms;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    int target_width = 0, target_height = 0;  // framebuffer the list draws into
+    // Commands before this one were already sent to GL; later draws never
+    // merge into them.
+    uint32_t submitted = 0;
+    // Running hash of every recorded request, in order.
+    uint64_t hash = frame_hash_seed;
+
+    void clear();
+    void record_clear(Color8 color, const Camera& camera);
+    // Appends a draw, merged into the previous command when nothing but the
+    // geometry differs. Returns false (nothing recorded) for empty or
+    // oversized geometry.
+    bool record_draw(const DrawState& state, const Vertex* vertices, uint32_t vertex_count,
+                     const uint16_t* indices, uint32_t index_count);
+    // Whether a command not yet submitted draws with the texture slot.
+    bool pending_use_of(int texture) const;
+};
+
+// True when both lists put the same pixels on the same framebuffer: equal
+// hashes first, then every command and every pool byte for byte.
+bool same_drawing(const FrameList& a, const FrameList& b);
+
+}  // namespace shell

@@ -1,0 +1,157 @@
+#include "shell/frame_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace {
+
+using shell::Camera;
+using shell::DrawState;
+using shell::FrameList;
+using shell::Scissor;
+using shell::Vertex;
+
+// What one small frame is made of; each test case changes one thing.
+struct FrameRecipe {
+    shell::Color8 clear_color{30, 30, 28, 255};
+    Camera camera{0.5f, -0.5f, -1, 1};
+    shell::Color8 color{200, 100, 50, 255};
+    float x = 10;
+    int texture = 2;
+    uint64_t texture_content = 7;
+    float radius = 4;
+    Scissor scissor{true, 0, 0, 64, 32};
+    int target_width = 520;
+};
+
+void record(FrameList& list, const FrameRecipe& recipe) {
+    list.clear();
+    list.target_width = recipe.target_width;
+    list.target_height = 330;
+    list.record_clear(recipe.clear_color, recipe.camera);
+
+    const float uniforms[3] = {recipe.radius, 20, 30};
+    DrawState shape;
+    shape.material = 1;
+    shape.camera = recipe.camera;
+    shape.uniforms = uniforms;
+    shape.uniform_count = 3;
+    const Vertex quad[4] = {{recipe.x, 10, 0, 0, 0, recipe.color},
+                            {recipe.x + 20, 10, 0, 1, 0, recipe.color},
+                            {recipe.x + 20, 40, 0, 1, 1, recipe.color},
+                            {recipe.x, 40, 0, 0, 1, recipe.color}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    list.record_draw(shape, quad, 4, indices, 6);
+
+    DrawState image;
+    image.texture = recipe.texture;
+    image.texture_content = recipe.texture_content;
+    image.scissor = recipe.scissor;
+    image.camera = recipe.camera;
+    list.record_draw(image, quad, 4, indices, 6);
+}
+
+TEST(FrameList, EqualFramesAreTheSameDrawing) {
+    FrameList a, b;
+    record(a, {});
+    record(b, {});
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_TRUE(shell::same_drawing(a, b));
+}
+
+TEST(FrameList, AnyChangeThatShowsMakesADifferentDrawing) {
+    struct Case {
+        std::string what;
+        std::function<void(FrameRecipe&)> change;
+    };
+    const Case cases[] = {
+        {"vertex color", [](FrameRecipe& r) { r.color.g = 101; }},
+        {"alpha only", [](FrameRecipe& r) { r.color.a = 254; }},
+        {"position", [](FrameRecipe& r) { r.x = 10.001f; }},
+        {"texture content", [](FrameRecipe& r) { r.texture_content = 8; }},
+        {"texture slot", [](FrameRecipe& r) { r.texture = 3; }},
+        {"uniform", [](FrameRecipe& r) { r.radius = 4.5f; }},
+        {"scissor size", [](FrameRecipe& r) { r.scissor.h = 33; }},
+        {"scissor off", [](FrameRecipe& r) { r.scissor = Scissor{}; }},
+        {"camera", [](FrameRecipe& r) { r.camera.offset_x = -0.99f; }},
+        {"clear color", [](FrameRecipe& r) { r.clear_color.b = 29; }},
+        {"framebuffer size", [](FrameRecipe& r) { r.target_width = 521; }},
+    };
+    FrameRecipe base;
+    FrameList before, after;
+    record(before, base);
+    for (const Case& c : cases) {
+        FrameRecipe changed = base;
+        c.change(changed);
+        record(after, changed);
+        EXPECT_FALSE(shell::same_drawing(before, after)) << c.what;
+        EXPECT_FALSE(shell::same_drawing(after, before)) << c.what;
+    }
+}
+
+// The hash only selects the frames worth comparing; a collision must still
+// be caught by the full comparison.
+TEST(FrameList, EqualHashesAloneAreNotEnough) {
+    FrameList a, b;
+    record(a, {});
+    FrameRecipe other;
+    other.color.r = 201;
+    record(b, other);
+    b.hash = a.hash;
+    EXPECT_FALSE(shell::same_drawing(a, b));
+}
+
+TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
+    FrameList list;
+    record(list, {});
+    ASSERT_EQ(list.commands.size(), 3u);  // clear, shape, image
+    const float uniforms[3] = {4, 20, 30};
+    DrawState shape;
+    shape.material = 1;
+    shape.uniforms = uniforms;
+    shape.uniform_count = 3;
+    const Vertex triangle[3] = {{0, 0, 0, 0, 0, {}}, {1, 0, 0, 0, 0, {}}, {0, 1, 0, 0, 0, {}}};
+    const uint16_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
+    ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
+    ASSERT_EQ(list.commands.size(), 4u);
+    EXPECT_EQ(list.commands[3].vertex_count, 6u);
+    // The second triangle's indices point at its own vertices.
+    EXPECT_EQ(list.indices.back(), 5);
+
+    // Once submitted, a command is never extended.
+    list.submitted = static_cast<uint32_t>(list.commands.size());
+    ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
+    EXPECT_EQ(list.commands.size(), 5u);
+    EXPECT_EQ(list.indices.back(), 2);
+
+    EXPECT_FALSE(list.record_draw(shape, triangle, 0, indices, 3));
+    EXPECT_FALSE(list.record_draw(shape, triangle, 3, indices, 0));
+    EXPECT_EQ(list.commands.size(), 5u);
+}
+
+TEST(FrameList, PendingUseOfATextureLooksOnlyAtUnsubmittedDraws) {
+    FrameList list;
+    record(list, {});
+    EXPECT_TRUE(list.pending_use_of(2));
+    EXPECT_FALSE(list.pending_use_of(3));
+    list.submitted = static_cast<uint32_t>(list.commands.size());
+    EXPECT_FALSE(list.pending_use_of(2));
+}
+
+TEST(FrameList, RecordingTheSameFrameAgainDoesNotAllocate) {
+    FrameList list;
+    record(list, {});
+    const void* pools[4] = {list.commands.data(), list.uniforms.data(), list.vertices.data(),
+                            list.indices.data()};
+    for (int frame = 0; frame < 3; ++frame) record(list, {});
+    EXPECT_EQ(pools[0], list.commands.data());
+    EXPECT_EQ(pools[1], list.uniforms.data());
+    EXPECT_EQ(pools[2], list.vertices.data());
+    EXPECT_EQ(pools[3], list.indices.data());
+}
+
+}  // namespace
