@@ -1,20 +1,79 @@
-// The screen picker's steps inside the frame. The desktop side (pointer
-// hook or grab, screen capture, loupe) comes with the desktop integration;
-// until then a pick can be started and cancelled with Escape, which
-// restores the color the pick started from.
+// The screen picker's steps inside the frame: the live preview of the pixel
+// under the cursor, the arrow-key nudge, the loupe, and the pick or the
+// cancel that ends it. The desktop layer catches the click and reads the
+// screen.
 #include "app/actions.h"
 #include "app/app_state.h"
 #include "app/frame_steps.h"
+#include "desktop/loupe.h"
+#include "desktop/picker.h"
 #include "shell/window.h"
+#include "text/copy_text.h"
+#include "text/value_text.h"
+
+namespace {
+
+// Holding an arrow moves the cursor one pixel per interval of this length.
+constexpr double nudge_interval = 0.05;
+
+int held(shell::Key key) { return shell::key_down(key) ? 1 : 0; }
+
+// Sets the color's R, G, B from the centre pixel of a capture; alpha stays.
+void take_centre_color(AppState& app, const desktop::ScreenCapture& capture, int32_t index) {
+    const uint8_t* p = capture.rgba.data() + static_cast<size_t>(index) * 4;
+    app.color.set_rgb(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+}
+
+void end_pick() {
+    desktop::stop_screen_pick();
+    desktop::hide_loupe();
+}
+
+}  // namespace
 
 void start_picking(AppState& app) {
     app.picking = true;
     app.saved_color = app.color;
+    desktop::start_screen_pick();
 }
 
-void update_screen_pick(AppState& app, double) {
-    if (shell::key_pressed(shell::Key::escape)) {
+void update_screen_pick(AppState& app, double t) {
+    desktop::ScreenPoint cursor = desktop::cursor_position();
+
+    if (t - app.last_nudge_time > nudge_interval) {
+        const int dx = held(shell::Key::right) - held(shell::Key::left);
+        const int dy = held(shell::Key::down) - held(shell::Key::up);
+        if (dx != 0 || dy != 0) {
+            cursor = {cursor.x + dx, cursor.y + dy};
+            desktop::move_cursor(cursor);
+            app.last_nudge_time = t;
+        }
+    }
+
+    const desktop::ScreenCapture capture = desktop::capture_screen(
+        cursor.x, cursor.y, desktop::loupe_capture_size, desktop::loupe_capture_size);
+    take_centre_color(app, capture,
+                      desktop::loupe_capture_centre * desktop::loupe_capture_size +
+                          desktop::loupe_capture_centre);
+
+    if (desktop::loupe_exists()) {
+        const desktop::LoupeAnchor anchor = desktop::loupe_anchor();
+        desktop::LoupeBitmap bitmap = desktop::compose_loupe(capture);
+        desktop::premultiply_loupe(bitmap);
+        desktop::present_loupe(bitmap, desktop::place_loupe(anchor.cursor, anchor.monitor));
+    }
+
+    if (const std::optional<desktop::ScreenPoint> click = desktop::take_pending_click()) {
+        take_centre_color(app, desktop::capture_screen(click->x, click->y, 1, 1), 0);
+        const Rgb8 rgb = app.color.current_rgb8();
+        shell::set_clipboard_text(make_hex6(rgb.r, rgb.g, rgb.b));
+        app.copy_kind = static_cast<uint8_t>(CopyKind::hex);
+        app.copy_time = t;
+        app.picking = false;
+        end_pick();
+    } else if (shell::key_pressed(shell::Key::escape)) {
         if (app.saved_color) app.color = *app.saved_color;
         app.picking = false;
+        end_pick();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace desktop {
@@ -27,6 +28,10 @@ struct ScreenCapture {
     int32_t height = 0;
     std::vector<uint8_t> rgba;
 };
+
+// The monitor that contains the point, else the nearest one; `fallback`
+// when there are no monitors with an area.
+ScreenRect monitor_at(ScreenPoint point, std::span<const ScreenRect> monitors, ScreenRect fallback);
 
 // A zeroed (black, opaque) capture of the given size.
 ScreenCapture black_capture(int32_t width, int32_t height);

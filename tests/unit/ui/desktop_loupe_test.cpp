@@ -294,3 +294,31 @@ TEST(LoupePlacement, BesideTheCursorFlippedAndKeptOnItsMonitor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonitorAt, ContainingMonitorElseTheNearest) {
+    const desktop::ScreenRect left{-1920, 0, 1920, 1080};
+    const desktop::ScreenRect primary{0, 0, 1280, 1024};
+    const desktop::ScreenRect right{1280, 0, 1920, 1080};
+    const desktop::ScreenRect fallback{0, 0, 640, 480};
+    const desktop::ScreenRect monitors[] = {left, primary, right};
+    struct Case {
+        desktop::ScreenPoint point;
+        desktop::ScreenRect expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, primary},       {{1279, 1023}, primary}, {{1280, 0}, right},
+        {{-1, 500}, left},       {{3199, 1079}, right},
+        {{100, 1050}, primary},  // below the primary, in the gap under it
+        {{1290, 1100}, right},   // below both, nearer the right one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::monitor_at(c.point, monitors, fallback), c.expected)
+            << c.point.x << ", " << c.point.y;
+    EXPECT_EQ(desktop::monitor_at({5, 5}, {}, fallback), fallback);
+    const desktop::ScreenRect empty[] = {{0, 0, 0, 0}};
+    EXPECT_EQ(desktop::monitor_at({5, 5}, empty, fallback), fallback);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The main window on X11: borderless, moved and resized through the shell's
+// hit-test callback, icons through _NET_WM_ICON, and the header's window
+// commands as requests to the window manager (EWMH).
+#include "desktop/desktop.h"
+#include "desktop/header_metrics.h"
+#include "desktop/window_hit_test.h"
+#include "shell/image.h"
+#include "shell/window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+// EWMH _NET_WM_STATE actions.
+constexpr long state_remove = 0;
+constexpr long state_add = 1;
+// Source indication: a normal application.
+constexpr long source_application = 1;
+
+bool g_cursor_inside = true;
+
+struct MainWindow {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+MainWindow main_window() {
+    const shell::NativeWindow native = shell::native_window();
+    return {static_cast<Display*>(native.x11_display), native.x11_window};
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+void send_wm_state(const MainWindow& w, long action, Atom first, Atom second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w.window;
+    event.xclient.message_type = atom(w.display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = action;
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
+    event.xclient.data.l[3] = source_application;
+    XSendEvent(w.display, DefaultRootWindow(w.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(w.display);
+}
+
+// Whether the window's _NET_WM_STATE lists both maximized states.
+bool has_maximized_state(const MainWindow& w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(w.display, w.window, atom(w.display, "_NET_WM_STATE"), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) != Success)
+        return false;
+    bool vertical = false, horizontal = false;
+    if (data && format == 32) {
+        const Atom vert = atom(w.display, "_NET_WM_STATE_MAXIMIZED_VERT");
+        const Atom horz = atom(w.display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            vertical = vertical || atoms[i] == vert;
+            horizontal = horizontal || atoms[i] == horz;
+        }
+    }
+    if (data) XFree(data);
+    return vertical && horizontal;
+}
+
+shell::HitArea to_hit_area(HitRegion region) {
+    switch (region) {
+        case HitRegion::client: return shell::HitArea::normal;
+        case HitRegion::caption: return shell::HitArea::draggable;
+        case HitRegion::left: return shell::HitArea::resize_left;
+        case HitRegion::right: return shell::HitArea::resize_right;
+        case HitRegion::top: return shell::HitArea::resize_top;
+        case HitRegion::top_left: return shell::HitArea::resize_top_left;
+        case HitRegion::top_right: return shell::HitArea::resize_top_right;
+        case HitRegion::bottom: return shell::HitArea::resize_bottom;
+        case HitRegion::bottom_left: return shell::HitArea::resize_bottom_left;
+        case HitRegion::bottom_right: return shell::HitArea::resize_bottom_right;
+    }
+    return shell::HitArea::normal;
+}
+
+shell::HitArea answer_hit_test(int x, int y) {
+    const int32_t width = metric_to_int(shell::window_width());
+    const int32_t height = metric_to_int(shell::window_height());
+    return to_hit_area(hit_test_window(x, y, width, height, read_header_metrics()));
+}
+
+}  // namespace
+
+// X11 has no title-bar styling: the window is borderless and draws its own
+// dark header.
+bool style_title_bar() { return main_window().window != 0; }
+
+bool set_window_icons() {
+    const MainWindow w = main_window();
+    if (!w.window) return false;
+    // _NET_WM_ICON: width, height, then ARGB pixels, each in a long.
+    std::vector<long> data;
+    for (const shell::Image& icon : shell::window_icons()) {
+        const size_t count = static_cast<size_t>(icon.width) * icon.height;
+        if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() < count * 4) continue;
+        data.push_back(icon.width);
+        data.push_back(icon.height);
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = icon.rgba.data() + i * 4;
+            data.push_back(static_cast<long>(static_cast<unsigned long>(p[3]) << 24 |
+                                             static_cast<unsigned long>(p[0]) << 16 |
+                                             static_cast<unsigned long>(p[1]) << 8 | p[2]));
+        }
+    }
+    if (!data.empty()) {
+        XChangeProperty(w.display, w.window, atom(w.display, "_NET_WM_ICON"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size()));
+        XFlush(w.display);
+    }
+    return true;
+}
+
+bool setup_main_window() {
+    if (!main_window().window) return false;
+    shell::set_window_bordered(false);
+    shell::set_window_hit_test(answer_hit_test);
+    return true;
+}
+
+void apply_topmost(bool on) {
+    const MainWindow w = main_window();
+    if (!w.window) return;
+    send_wm_state(w, on ? state_add : state_remove, atom(w.display, "_NET_WM_STATE_ABOVE"), 0);
+}
+
+void minimize_window() {
+    const MainWindow w = main_window();
+    if (!w.window) return;
+    XIconifyWindow(w.display, w.window, DefaultScreen(w.display));
+    XFlush(w.display);
+}
+
+void toggle_maximize() {
+    const MainWindow w = main_window();
+    if (!w.window) return;
+    send_wm_state(w, has_maximized_state(w) ? state_remove : state_add,
+                  atom(w.display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                  atom(w.display, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+bool window_is_maximized() {
+    const MainWindow w = main_window();
+    return w.window && has_maximized_state(w);
+}
+
+// The window manager's close request, which the shell answers by ending
+// the program.
+void close_window() {
+    const MainWindow w = main_window();
+    if (!w.window) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w.window;
+    event.xclient.message_type = atom(w.display, "WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(atom(w.display, "WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(w.display, w.window, False, NoEventMask, &event);
+    XFlush(w.display);
+}
+
+bool cursor_in_main_window() {
+    const MainWindow w = main_window();
+    if (!w.window) return g_cursor_inside;
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XWindowAttributes attributes{};
+    if (XQueryPointer(w.display, w.window, &root, &child, &root_x, &root_y, &x, &y, &mask) &&
+        XGetWindowAttributes(w.display, w.window, &attributes))
+        g_cursor_inside = x >= 0 && x < attributes.width && y >= 0 && y < attributes.height;
+    return g_cursor_inside;
+}
+
+}  // namespace desktop

@@ -1,0 +1,25 @@
+// Pieces of the Linux screen picker shared by its files: its own X
+// connection (the grab's events arrive there and never in the window
+// shell's connection; the loupe window lives on it too), the monitors, and
+// the loupe window's showing.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "desktop/screen_geometry.h"
+
+namespace desktop {
+
+// Opened on first use and kept for the process; nullptr when no display.
+Display* picker_display();
+
+// The monitors' rectangles in root coordinates (XRandR), or the whole
+// screen when XRandR reports none.
+std::vector<ScreenRect> x_monitors(Display* display);
+
+// Creates the loupe window on the first call that can and maps it.
+void show_loupe_window();
+
+}  // namespace desktop
