@@ -1,0 +1,262 @@
+"""The screen picker on X11: the live preview follows the pointer over another
+program's window, the loupe sits beside the pointer, an arrow key nudges the
+pointer one pixel, a left click copies the pixel's hex code without reaching
+the window below, other buttons pass through, Escape restores the color."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+COLOR_WINDOW = os.environ.get("ZED_COLOR_WINDOW", "")
+NEW_SWATCH = (380, 40)  # the "New" swatch's lower half: the current color
+HEX_BUTTON = (410, 268)  # "Copy hex"
+BLUE = (0x33, 0x66, 0xCC)
+RED = (0xCC, 0x33, 0x11)
+
+
+class ColorWindow:
+    """A window of one color owned by a helper process; collects the button
+    presses it receives."""
+
+    def __init__(self, xserver, x, y, width, height, rgb):
+        self.proc = subprocess.Popen(
+            [COLOR_WINDOW, str(x), str(y), str(width), str(height), "%02X%02X%02X" % rgb],
+            env=xserver.env(), stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        self.ready = threading.Event()
+        threading.Thread(target=self._read, daemon=True).start()
+        if not self.ready.wait(30):
+            raise AssertionError("the color window did not appear")
+
+    def _read(self):
+        for line in self.proc.stdout:
+            if line.startswith("ready"):
+                self.ready.set()
+            elif line.startswith("press"):
+                self.lines.append(line.split()[1])
+
+    def presses(self):
+        return list(self.lines)
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+class Xlib:
+    """Direct pointer queries and XTest key events: fast enough to release
+    an arrow key right after its first nudge."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+            [ctypes.c_void_p] * 7
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise AssertionError("cannot open the display")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def pointer(self):
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        rx, ry, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        self.x11.XQueryPointer(self.display, self.root, ctypes.byref(root), ctypes.byref(child),
+                               ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx),
+                               ctypes.byref(wy), ctypes.byref(mask))
+        return rx.value, ry.value
+
+    def key(self, name, down):
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def loupe_window(program):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "zedudoz_loupe"],
+                       env=program.env, capture_output=True, text=True, timeout=10)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def window_position(program, window):
+    out = program.xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def window_pixels(program, window):
+    r = subprocess.run(["xwd", "-silent", "-id", window], env=program.env, capture_output=True,
+                       timeout=30)
+    if r.returncode != 0:
+        raise AssertionError("xwd failed: " + r.stderr.decode(errors="replace"))
+    return harness.read_xwd(r.stdout)[2]
+
+
+@unittest.skipUnless(COLOR_WINDOW, "ZED_COLOR_WINDOW names the color window helper")
+class ScreenPicker(unittest.TestCase):
+    def setUp(self):
+        self.program_dir = harness.ProgramDir()
+
+    def tearDown(self):
+        self.program_dir.cleanup()
+
+    def wait_swatch(self, program, rgb):
+        program.wait_pixel(*NEW_SWATCH, (*rgb, 255))
+
+    def wait_clipboard(self, program, text):
+        seen = []
+
+        def check():
+            seen[:] = [program.clipboard()]
+            return seen[0] == text
+        try:
+            harness.wait_for(check, what=f"the clipboard to hold {text!r}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; last seen {seen}") from None
+
+    def test_pick_copies_the_hex_and_escape_restores_the_color(self):
+        with harness.XServer() as x:
+            blue = ColorWindow(x, 20, 40, 100, 150, BLUE)
+            red = ColorWindow(x, 20, 250, 100, 150, RED)
+            xlib = Xlib(x.display)
+            try:
+                with harness.Program(x, self.program_dir) as p:
+                    p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                    p.key("p")
+                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+
+                    # Live preview: the "New" swatch follows the pixel under the pointer.
+                    p.xdotool("mousemove", 60, 100)
+                    self.wait_swatch(p, BLUE)
+                    p.xdotool("mousemove", 60, 300)
+                    self.wait_swatch(p, RED)
+
+                    # The loupe: 24 pixels right of and below the pointer, and
+                    # flipped to the left and above near the screen's far corner.
+                    loupe = loupe_window(p)
+                    harness.wait_for(lambda: window_position(p, loupe) == (84, 324),
+                                     what="the loupe beside the pointer")
+                    p.xdotool("mousemove", 1200, 900)
+                    harness.wait_for(lambda: window_position(p, loupe) == (1200 - 288, 900 - 342),
+                                     what="the loupe flipped above and left of the pointer")
+
+                    # Its pixels: the magnified capture, the red centre marker
+                    # and the swatch, all in their true colors.
+                    p.xdotool("mousemove", 60, 100)
+                    harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
+                                     what="the loupe back beside the pointer")
+
+                    def loupe_shows_blue():
+                        rows = window_pixels(p, loupe)
+                        return (harness.near(harness.pixel(rows, 20, 20), (*BLUE, 255))
+                                and harness.near(harness.pixel(rows, 129, 129), (226, 74, 62, 255))
+                                and harness.near(harness.pixel(rows, 30, 272), (*BLUE, 255)))
+                    harness.wait_for(loupe_shows_blue, what="the loupe to show the blue window")
+
+                    # One nudge: the arrow is let go as soon as the pointer moved.
+                    p.xdotool("windowfocus", "--sync", p.window)
+                    start = xlib.pointer()
+                    xlib.key("Right", True)
+                    try:
+                        harness.wait_for(lambda: xlib.pointer() != start, interval=0.001,
+                                         what="the arrow key to move the pointer")
+                    finally:
+                        xlib.key("Right", False)
+                    self.assertEqual(xlib.pointer(), (start[0] + 1, start[1]))
+
+                    # A right click passes through to the window below; picking goes on.
+                    p.xdotool("click", 3)
+                    harness.wait_for(lambda: "3" in blue.presses(), what="the right click to pass")
+                    self.assertEqual(loupe_window(p), loupe)
+
+                    # The left click picks and copies exactly '#RRGGBB'; the
+                    # window below never sees it. A middle click afterwards
+                    # reaches the window and marks the end of its events.
+                    p.xdotool("click", 1)
+                    self.wait_clipboard(p, "#3366CC")
+                    harness.wait_for(lambda: loupe_window(p) is None, what="the loupe to hide")
+                    p.xdotool("click", 2)
+                    harness.wait_for(lambda: "2" in blue.presses(), what="the middle click")
+                    self.assertEqual(blue.presses(), ["3", "2"])
+                    self.wait_swatch(p, BLUE)
+
+                    # A second pick over the red window, cancelled with Escape.
+                    p.key("p")
+                    harness.wait_for(lambda: loupe_window(p), what="the loupe for the second pick")
+                    p.xdotool("mousemove", 60, 300)
+                    self.wait_swatch(p, RED)
+                    p.key("Escape")
+                    harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
+                    self.wait_swatch(p, BLUE)
+                    p.set_clipboard("before")
+                    self.wait_clipboard(p, "before")
+                    p.click(*HEX_BUTTON)
+                    self.wait_clipboard(p, "#3366CC")
+            finally:
+                xlib.close()
+                blue.close()
+                red.close()
+
+    def test_capture_at_the_screen_edges_reads_black_outside(self):
+        # A small window in each corner; the pointer on the corner pixel.
+        # (pointer, loupe position, loupe pixels that show the window, that
+        # show the black outside the screen)
+        corners = [
+            ((0, 0), (24, 24), [(140, 140), (250, 250)], [(12, 12), (12, 140), (140, 12)]),
+            ((1279, 1023), (1279 - 288, 1023 - 342), [(12, 12), (124, 124)],
+             [(140, 140), (12, 250), (250, 12)]),
+        ]
+        with harness.XServer() as x:
+            windows = [ColorWindow(x, 0, 0, 20, 20, BLUE), ColorWindow(x, 1260, 1004, 20, 20, BLUE)]
+            try:
+                with harness.Program(x, self.program_dir) as p:
+                    p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                    for pointer, position, inside, outside in corners:
+                        p.key("p")
+                        harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                        p.xdotool("mousemove", *pointer)
+                        self.wait_swatch(p, BLUE)
+                        loupe = loupe_window(p)
+                        harness.wait_for(lambda: window_position(p, loupe) == position,
+                                         what=f"the loupe at {position}")
+
+                        def edge_shown():
+                            rows = window_pixels(p, loupe)
+                            return (all(harness.near(harness.pixel(rows, *xy), (*BLUE, 255))
+                                        for xy in inside)
+                                    and all(harness.near(harness.pixel(rows, *xy), (0, 0, 0, 255))
+                                            for xy in outside))
+                        harness.wait_for(edge_shown, what=f"black outside the screen at {pointer}")
+                        p.key("Escape")
+                        harness.wait_for(lambda: loupe_window(p) is None,
+                                         what="Escape to hide the loupe")
+            finally:
+                for window in windows:
+                    window.close()
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
