@@ -160,5 +160,28 @@ class ColorAreaDrag(unittest.TestCase):
             self.assertLess(cy, WHITE[1])
 
 
+class ColorAreaDimming(unittest.TestCase):
+    def test_dim_toggle_redraws_the_plane_with_and_without_dimming(self):
+        program_dir = harness.ProgramDir()
+        self.addCleanup(program_dir.cleanup)
+        program_dir.write("state.txt", "OKLCH\n36, 156, 242, 255\n0\n0\n")
+        # Full chroma at the held lightness lies far outside sRGB; a
+        # dimmed pixel has every channel squeezed into 16..72.
+        point = (AREA + AREA_SIZE - 4, CENTRE - 10)
+        dim_button = (520 - 200 + 20, 16)
+
+        def dimmed(c):
+            return all(14 <= v <= 74 for v in c[:3])
+        with harness.XServer() as x, harness.Program(x, program_dir) as p:
+            plain = harness.wait_for(
+                lambda: (lambda c: c if c[0] > 100 or c[1] > 100 or c[2] > 100 else None)(
+                    p.pixel_at(*point)), what="the plain plane")
+            p.click(*dim_button, content=False)
+            harness.wait_for(lambda: dimmed(p.pixel_at(*point)), what="the dimmed plane")
+            p.click(*dim_button, content=False)
+            harness.wait_for(lambda: harness.near(p.pixel_at(*point), plain, 2),
+                             what=f"the plain plane {plain} again")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
