@@ -18,7 +18,7 @@ OUTLINE = (150, 256)    # a point of the field's top outline
 FILL = (255, 268)       # the field's fill, right of any text it holds here
 SELECTION = (22, 268)   # inside the select-all highlight, left of the text
 NEW_SWATCH = (380, 40)  # the "New" swatch's lower half, clear of its caption
-BLANK = (400, 290)      # below the hex button: no control
+BLANK = (360, 96)       # between the swatches and the channel rows: no control
 
 
 class InputText(unittest.TestCase):
