@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks in Release at -O2 and runs them with repetitions, so
 # that the median and the spread show. Usage: scripts/bench.sh [group]
-# where group is the first part of the benchmark names (for example "color");
-# without it every group runs.
+# where group is the first part of the benchmark names (for example "color",
+# or "frame" for one frame of the window's own work, which opens a window on
+# a private Xvfb display); without it every group runs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,12 +12,22 @@ group=${1:-}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j8 --target zedudoz_bench
+cmake --build "$build" -j8 --target zedudoz_bench bench_frame
 
-filter='.*'
-if [ -n "$group" ]; then
-    filter="^$group/"
+options="--benchmark_repetitions=10 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true"
+
+if [ "$group" != frame ]; then
+    filter='.*'
+    if [ -n "$group" ]; then
+        filter="^$group/"
+    fi
+    # shellcheck disable=SC2086
+    "$build/bench/zedudoz_bench" --benchmark_filter="$filter" $options
 fi
 
-"$build/bench/zedudoz_bench" --benchmark_filter="$filter" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
-    --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true
+if [ -z "$group" ] || [ "$group" = frame ]; then
+    # The frame benchmark writes the state file beside itself; run it there.
+    cd "$build/bench"
+    # shellcheck disable=SC2086
+    "$root/tests/with_xvfb.sh" ./bench_frame $options
+fi

@@ -1,0 +1,158 @@
+// The CPU time of one frame's own work: run_frame up to handing the recorded
+// geometry to GL. The drawing layer only records during run_frame; the GL
+// submission and the buffer swap of end_frame run outside the timed region.
+// Needs a display (scripts/bench.sh starts Xvfb when there is none).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_state.h"
+#include "color/display_range.h"
+#include "desktop/desktop.h"
+#include "shell/gfx.h"
+#include "shell/window.h"
+
+namespace {
+
+// Draw calls of the last frame, and of a frame that had to be drawn: a frame
+// equal to the one on screen is not submitted, so an idle frame shows 0.
+void report_draw_counts(benchmark::State& state, int drawn_frame_draw_calls) {
+    const shell::GfxStats stats = shell::gfx_stats();
+    state.counters["commands"] = stats.commands;
+    state.counters["draw_calls"] = stats.draw_calls;
+    state.counters["drawn_frame_draw_calls"] = drawn_frame_draw_calls;
+}
+
+// Input collection before the frame and the submission after it are not the
+// frame's own work. Reading the pixels back waits until GL has drawn the
+// frame, so that a texture update of the next frame does not wait for it.
+void untimed_end_of_frame(benchmark::State& state, std::vector<uint8_t>& pixels) {
+    state.PauseTiming();
+    shell::end_frame();
+    shell::read_framebuffer(&pixels, nullptr, nullptr);
+    shell::pump_events();
+    state.ResumeTiming();
+}
+
+void untimed_frame(AppState& app) {
+    run_frame(app);
+    shell::end_frame();
+    shell::pump_events();
+}
+
+// A few frames in the format; returns the draw calls of the first, which
+// follows a frame in another format and so is always drawn.
+int settle(AppState& app, ColorFormat format) {
+    app.color = ColorState::default_record();
+    app.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
+    untimed_frame(app);
+    app.format = format;
+    untimed_frame(app);
+    const int drawn_frame_draw_calls = shell::gfx_stats().draw_calls;
+    untimed_frame(app);
+    untimed_frame(app);
+    return drawn_frame_draw_calls;
+}
+
+void idle_frame(benchmark::State& state, AppState& app) {
+    const int drawn = settle(app, ColorFormat::RGBA);
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        run_frame(app);
+        untimed_end_of_frame(state, pixels);
+    }
+    report_draw_counts(state, drawn);
+}
+
+// While the button is held a real drag does not write the state file; the
+// emulated drag has no button down, so the file is marked as written.
+void hold_state_file(AppState& app) {
+    const Rgba8 c = app.color.current_rgba8();
+    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
+                                     static_cast<uint8_t>(dim_out_of_range.load()),
+                                     static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
+}
+
+// A drag of one channel knob across the middle of its track: every frame the
+// knob moves, the color changes through that format's values and the four
+// rows are rebuilt. A moving hue also refills the HSL plane, OKLCH's
+// lightness the OKLCH plane of the color area; the alpha refills neither.
+void channel_drag_frame(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
+    const int drawn = settle(app, format);
+    int step = 0;
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        const float v = 0.2f + 0.6f * static_cast<float>(step % 60) / 60.0f;
+        ++step;
+        app.color.set_channel(format, channel, v);
+        hold_state_file(app);
+        run_frame(app);
+        untimed_end_of_frame(state, pixels);
+    }
+    report_draw_counts(state, drawn);
+}
+
+// The first frame that shows the chromaticity chart builds its texture.
+void first_chart_frame(benchmark::State& state, AppState& app) {
+    const int drawn = settle(app, ColorFormat::XYY);
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (app.chart_texture) shell::destroy_texture(*app.chart_texture);
+        app.chart_texture.reset();
+        state.ResumeTiming();
+        run_frame(app);
+        untimed_end_of_frame(state, pixels);
+    }
+    report_draw_counts(state, drawn);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    desktop::init_desktop();
+    shell::WindowConfig config;
+    config.title = "Zedudoz frame benchmark";
+    config.width = 520;
+    config.height = 330;
+    std::string error;
+    if (!shell::open_window(config, &error)) {
+        std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+        return 1;
+    }
+    auto app = std::make_unique<AppState>();
+    if (!startup(*app, &error)) {
+        std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
+        return 1;
+    }
+    AppState& a = *app;
+    benchmark::RegisterBenchmark("frame/rgba_idle", [&a](benchmark::State& s) { idle_frame(s, a); })
+        ->Unit(benchmark::kMicrosecond);
+    struct DragCase {
+        const char* name;
+        ColorFormat format;
+        int channel;
+    };
+    for (const DragCase& c : {DragCase{"frame/oklch_lightness_drag", ColorFormat::OKLCH, 0},
+                              DragCase{"frame/oklch_hue_drag", ColorFormat::OKLCH, 2},
+                              DragCase{"frame/oklch_alpha_drag", ColorFormat::OKLCH, 3},
+                              DragCase{"frame/rgba_red_drag", ColorFormat::RGBA, 0},
+                              DragCase{"frame/rgba_alpha_drag", ColorFormat::RGBA, 3}}) {
+        benchmark::RegisterBenchmark(c.name, [&a, c](benchmark::State& s) {
+            channel_drag_frame(s, a, c.format, c.channel);
+        })->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("frame/first_chart_frame",
+                                 [&a](benchmark::State& s) { first_chart_frame(s, a); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shell::close_window();
+    return 0;
+}
