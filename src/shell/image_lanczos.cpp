@@ -74,22 +74,23 @@ Image resize_lanczos3(const Image& src, int width, int height) {
         return dst;
     const int sw = src.width, sh = src.height;
 
-    std::vector<double> premultiplied(size_t(sw) * sh * 4);
-    for (size_t p = 0; p < size_t(sw) * sh; ++p) {
-        const double a = src.rgba[p * 4 + 3];
-        for (int c = 0; c < 3; ++c) premultiplied[p * 4 + c] = src.rgba[p * 4 + c] * a / 255.0;
-        premultiplied[p * 4 + 3] = a;
-    }
-
+    // Premultiplied one source row at a time: a whole premultiplied copy of a
+    // large picture costs more memory and time than the filtering itself.
+    std::vector<double> row(size_t(sw) * 4);
     const std::vector<Taps> taps_x = make_taps(sw, width);
     std::vector<double> wide(size_t(width) * sh * 4);
     for (int y = 0; y < sh; ++y) {
-        const double* row = premultiplied.data() + size_t(y) * sw * 4;
+        const uint8_t* in = src.rgba.data() + size_t(y) * sw * 4;
+        for (size_t p = 0; p < size_t(sw); ++p) {
+            const double a = in[p * 4 + 3];
+            for (int c = 0; c < 3; ++c) row[p * 4 + c] = in[p * 4 + c] * a / 255.0;
+            row[p * 4 + 3] = a;
+        }
         for (int x = 0; x < width; ++x) {
             const Taps& t = taps_x[x];
             double acc[4] = {0, 0, 0, 0};
             for (size_t k = 0; k < t.weights.size(); ++k) {
-                const double* px = row + size_t(t.first + int(k)) * 4;
+                const double* px = row.data() + size_t(t.first + int(k)) * 4;
                 for (int c = 0; c < 4; ++c) acc[c] += px[c] * t.weights[k];
             }
             std::copy(acc, acc + 4, wide.begin() + (size_t(y) * width + x) * 4);

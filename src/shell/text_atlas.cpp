@@ -9,7 +9,7 @@
 namespace shell::text_detail {
 namespace {
 
-constexpr int page_size = 1024;
+constexpr int page_size = 512;
 constexpr int glyph_padding = 1;  // transparent texels around each glyph for linear filtering
 
 struct AtlasPage {
