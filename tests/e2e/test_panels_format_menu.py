@@ -78,7 +78,7 @@ class FormatMenu(unittest.TestCase):
 
             p.click(*FORMAT_BUTTON)
             p.wait_pixel(*PANEL_PROBE, MENU_PANEL)
-            p.click(150, 290)  # empty space under the value field
+            p.click(150, 251)  # empty space between the color area and the value field
             p.wait_pixel(*PANEL_PROBE, BACKGROUND)
 
             # The button toggles it closed as well; the format never changed.
