@@ -1,15 +1,17 @@
 /* A plain X window filled with one color, for the end-to-end tests of the
- * screen picker. Usage: color_window X Y WIDTH HEIGHT RRGGBB
+ * screen picker. Usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root]
  * Prints "ready WINDOW-ID" once the window is mapped, then one line per
- * pointer button press it receives ("press BUTTON X Y"). */
+ * pointer button press it receives ("press BUTTON X Y"). With grab-root it
+ * first takes a passive grab of button 1 on the root window, as some
+ * desktops do, so that no other client can. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        fprintf(stderr, "usage: color_window X Y WIDTH HEIGHT RRGGBB\n");
+    if (argc != 6 && argc != 7) {
+        fprintf(stderr, "usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root]\n");
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
     hints.y = atoi(argv[2]);
     XSetWMNormalHints(display, window, &hints);
     XStoreName(display, window, "color_window");
+    if (argc == 7)
+        XGrabButton(display, Button1, AnyModifier, RootWindow(display, screen), False,
+                    ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
     XMapWindow(display, window);
     for (;;) {
         XEvent event;
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
         if (event.type == MapNotify) {
             printf("ready %lu\n", (unsigned long)window);
         } else if (event.type == ButtonPress) {
-            printf("press %u %d %d\n", event.xbutton.button, event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.window == window)
+                printf("press %u %d %d\n", event.xbutton.button, event.xbutton.x, event.xbutton.y);
         }
         fflush(stdout);
     }

@@ -26,9 +26,10 @@ class ColorWindow:
     """A window of one color owned by a helper process; collects the button
     presses it receives."""
 
-    def __init__(self, xserver, x, y, width, height, rgb):
+    def __init__(self, xserver, x, y, width, height, rgb, grab_root=False):
         self.proc = subprocess.Popen(
-            [COLOR_WINDOW, str(x), str(y), str(width), str(height), "%02X%02X%02X" % rgb],
+            [COLOR_WINDOW, str(x), str(y), str(width), str(height), "%02X%02X%02X" % rgb]
+            + (["grab-root"] if grab_root else []),
             env=xserver.env(), stdout=subprocess.PIPE, text=True)
         self.lines = []
         self.ready = threading.Event()
@@ -51,9 +52,22 @@ class ColorWindow:
         self.proc.wait()
 
 
+class XRRMonitorInfo(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_ulong), ("primary", ctypes.c_int), ("automatic", ctypes.c_int),
+                ("noutput", ctypes.c_int), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int), ("mwidth", ctypes.c_int),
+                ("mheight", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
+class XRRScreenResources(ctypes.Structure):
+    _fields_ = [("timestamp", ctypes.c_ulong), ("config_timestamp", ctypes.c_ulong),
+                ("ncrtc", ctypes.c_int), ("crtcs", ctypes.POINTER(ctypes.c_ulong)),
+                ("noutput", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
 class Xlib:
-    """Direct pointer queries and XTest key events: fast enough to release
-    an arrow key right after its first nudge."""
+    """Direct pointer queries and XTest key events (fast enough to release an
+    arrow key right after its first nudge), and XRandR monitors."""
 
     def __init__(self, display):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -72,6 +86,15 @@ class Xlib:
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                 ctypes.c_ulong]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xrandr = ctypes.CDLL(ctypes.util.find_library("Xrandr") or "libXrandr.so.2")
+        self.xrandr.XRRGetScreenResources.restype = ctypes.POINTER(XRRScreenResources)
+        self.xrandr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xrandr.XRRFreeScreenResources.argtypes = [ctypes.POINTER(XRRScreenResources)]
+        self.xrandr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                              ctypes.POINTER(XRRMonitorInfo)]
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             raise AssertionError("cannot open the display")
@@ -90,6 +113,20 @@ class Xlib:
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
         self.x11.XFlush(self.display)
+
+    def set_monitors(self, rects):
+        """Splits the screen into monitors (x, y, width, height); the first
+        takes over the screen's one output, so XRandR reports these alone."""
+        resources = self.xrandr.XRRGetScreenResources(self.display, self.root)
+        output = (ctypes.c_ulong * 1)(resources.contents.outputs[0])
+        self.xrandr.XRRFreeScreenResources(resources)
+        for i, (x, y, width, height) in enumerate(rects):
+            monitor = XRRMonitorInfo(
+                name=self.x11.XInternAtom(self.display, f"test-monitor-{i}".encode(), 0),
+                primary=int(i == 0), noutput=int(i == 0), x=x, y=y, width=width, height=height,
+                mwidth=width // 4, mheight=height // 4, outputs=output if i == 0 else None)
+            self.xrandr.XRRSetMonitor(self.display, self.root, ctypes.byref(monitor))
+        self.x11.XSync(self.display, 0)
 
     def close(self):
         self.x11.XCloseDisplay(self.display)
@@ -257,6 +294,56 @@ class ScreenPicker(unittest.TestCase):
             finally:
                 for window in windows:
                     window.close()
+
+    def test_loupe_stays_on_the_monitor_under_the_pointer(self):
+        # A wide monitor on the left and a narrow one on the right.
+        cases = [
+            ((100, 100), (124, 124)),
+            ((700, 100), (700 - 288, 124)),   # flips left before the left monitor's edge
+            ((950, 900), (974, 900 - 342)),   # on the right monitor, flipped up
+            ((1100, 100), (900, 124)),        # flipped left, but kept on the right monitor
+        ]
+        with harness.XServer() as x:
+            xlib = Xlib(x.display)
+            try:
+                xlib.set_monitors([(0, 0, 900, 1024), (900, 0, 380, 1024)])
+                with harness.Program(x, self.program_dir) as p:
+                    p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                    p.key("p")
+                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                    loupe = loupe_window(p)
+                    for pointer, position in cases:
+                        p.xdotool("mousemove", *pointer)
+                        harness.wait_for(lambda: window_position(p, loupe) == position,
+                                         what=f"the loupe at {position} for the pointer at {pointer}")
+                    p.key("Escape")
+                    harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
+            finally:
+                xlib.close()
+
+    def test_active_grab_when_another_client_holds_the_button_on_the_root(self):
+        with harness.XServer() as x:
+            # This window's client grabs button 1 on the root window first, so
+            # the picker's own passive grab is refused.
+            blue = ColorWindow(x, 20, 40, 100, 150, BLUE, grab_root=True)
+            try:
+                with harness.Program(x, self.program_dir) as p:
+                    p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                    p.key("p")
+                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                    p.xdotool("mousemove", 60, 100)
+                    self.wait_swatch(p, BLUE)
+                    p.xdotool("click", 1)
+                    self.wait_clipboard(p, "#3366CC")
+                    harness.wait_for(lambda: loupe_window(p) is None, what="the loupe to hide")
+                    # The grab is gone once the pick ended: the middle click
+                    # reaches the window, the left click before it did not.
+                    p.xdotool("click", 2)
+                    harness.wait_for(lambda: "2" in blue.presses(), what="the middle click")
+                    self.assertEqual(blue.presses(), ["2"])
+            finally:
+                blue.close()
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
