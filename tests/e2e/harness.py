@@ -239,7 +239,18 @@ class Program:
         self.stop()
 
     def xdotool(self, *args, timeout=30):
-        return run(["xdotool", *map(str, args)], self.env, timeout=timeout)
+        try:
+            return run(["xdotool", *map(str, args)], self.env, timeout=timeout)
+        except RuntimeError:
+            self.check_alive()
+            raise
+
+    def check_alive(self):
+        """Raises with the exit status and the end of the program's error
+        output once it has ended."""
+        if self.proc.poll() is not None:
+            err = self.proc.stderr.read().decode(errors="replace")[-4000:]
+            raise AssertionError(f"the program ended with status {self.proc.returncode}: {err}")
 
     def wait_window(self, timeout=30):
         def find():
