@@ -186,17 +186,21 @@ class ScreenPicker(unittest.TestCase):
                     p.key("p")
                     harness.wait_for(lambda: loupe_window(p), what="the loupe window")
 
-                    # Live preview: the "New" swatch follows the pixel under the pointer.
+                    # Live preview: the "New" swatch follows the pixel under the
+                    # pointer; the loupe sits 24 pixels right of and below it.
+                    # (Screenshots wait for the loupe to leave the main window:
+                    # xwd reads windows under a loupe of another visual differently.)
+                    loupe = loupe_window(p)
                     p.xdotool("mousemove", 60, 100)
+                    harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
+                                     what="the loupe beside the pointer")
                     self.wait_swatch(p, BLUE)
                     p.xdotool("mousemove", 60, 300)
-                    self.wait_swatch(p, RED)
-
-                    # The loupe: 24 pixels right of and below the pointer, and
-                    # flipped to the left and above near the screen's far corner.
-                    loupe = loupe_window(p)
                     harness.wait_for(lambda: window_position(p, loupe) == (84, 324),
                                      what="the loupe beside the pointer")
+                    self.wait_swatch(p, RED)
+
+                    # Flipped to the left and above near the screen's far corner.
                     p.xdotool("mousemove", 1200, 900)
                     harness.wait_for(lambda: window_position(p, loupe) == (1200 - 288, 900 - 342),
                                      what="the loupe flipped above and left of the pointer")
@@ -245,6 +249,8 @@ class ScreenPicker(unittest.TestCase):
                     p.key("p")
                     harness.wait_for(lambda: loupe_window(p), what="the loupe for the second pick")
                     p.xdotool("mousemove", 60, 300)
+                    harness.wait_for(lambda: window_position(p, loupe) == (84, 324),
+                                     what="the loupe beside the pointer")
                     self.wait_swatch(p, RED)
                     p.key("Escape")
                     harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
@@ -276,10 +282,10 @@ class ScreenPicker(unittest.TestCase):
                         p.key("p")
                         harness.wait_for(lambda: loupe_window(p), what="the loupe window")
                         p.xdotool("mousemove", *pointer)
-                        self.wait_swatch(p, BLUE)
                         loupe = loupe_window(p)
                         harness.wait_for(lambda: window_position(p, loupe) == position,
                                          what=f"the loupe at {position}")
+                        self.wait_swatch(p, BLUE)
 
                         def edge_shown():
                             rows = window_pixels(p, loupe)
@@ -332,6 +338,8 @@ class ScreenPicker(unittest.TestCase):
                     p.key("p")
                     harness.wait_for(lambda: loupe_window(p), what="the loupe window")
                     p.xdotool("mousemove", 60, 100)
+                    harness.wait_for(lambda: window_position(p, loupe_window(p)) == (84, 124),
+                                     what="the loupe beside the pointer")
                     self.wait_swatch(p, BLUE)
                     p.xdotool("click", 1)
                     self.wait_clipboard(p, "#3366CC")
