@@ -3,7 +3,9 @@
 # that the median and the spread show. Usage: scripts/bench.sh [group]
 # where group is the first part of the benchmark names (for example "color",
 # or "frame" for one frame of the window's own work, which opens a window on
-# a private Xvfb display); without it every group runs.
+# a private Xvfb display, or "idle" for the program's idle CPU, startup time
+# and memory next to gcolor3 and Gpick, which installs what it needs with
+# apt-get when run as root); without it every group runs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,30 @@ group=${1:-}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
+
+run_idle() {
+    missing=""
+    for package in gcolor3 gpick xdotool xvfb libgl1-mesa-dri; do
+        dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
+    done
+    if [ -n "$missing" ]; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "bench.sh idle: missing packages:$missing (run as root to install them)" >&2
+            exit 1
+        fi
+        apt-get update
+        # shellcheck disable=SC2086
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    fi
+    cmake --build "$build" -j8 --target zedudoz
+    python3 "$root/bench/idle_compare.py" "$build/zedudoz" 3
+}
+
+if [ "$group" = idle ]; then
+    run_idle
+    exit 0
+fi
+
 cmake --build "$build" -j8 --target zedudoz_bench bench_frame
 
 options="--benchmark_repetitions=10 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true"
@@ -30,4 +56,8 @@ if [ -z "$group" ] || [ "$group" = frame ]; then
     cd "$build/bench"
     # shellcheck disable=SC2086
     "$root/tests/with_xvfb.sh" ./bench_frame $options
+fi
+
+if [ -z "$group" ]; then
+    run_idle
 fi
