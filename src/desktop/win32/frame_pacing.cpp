@@ -45,13 +45,14 @@ void sleep_milliseconds(int64_t ns) {
     QueryPerformanceCounter(&start);
     Sleep(static_cast<DWORD>((ns + 999999) / 1000000));
     QueryPerformanceCounter(&end);
-    const double slept_ns =
-        static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 / static_cast<double>(frequency.QuadPart);
+    const double slept_ns = static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 /
+                            static_cast<double>(frequency.QuadPart);
     if (frequency.QuadPart > 0 && slept_ns < static_cast<double>(ns)) Sleep(1);
 }
 
 bool sleep_high_resolution(int64_t ns) {
-    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, high_resolution_timer_flag, TIMER_ALL_ACCESS);
+    HANDLE timer =
+        CreateWaitableTimerExW(nullptr, nullptr, high_resolution_timer_flag, TIMER_ALL_ACCESS);
     if (timer == nullptr) return false;
     LARGE_INTEGER due{};
     due.QuadPart = -(ns / 100);  // relative, in 100 ns units

@@ -48,10 +48,10 @@ bool create_loupe_window() {
     // Fails harmlessly when an earlier, failed start registered it already.
     RegisterClassW(&window_class);
 
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                                  loupe_class, nullptr, WS_POPUP, loupe_start_position,
-                                  loupe_start_position, loupe_width, loupe_height, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                        loupe_class, nullptr, WS_POPUP, loupe_start_position, loupe_start_position,
+                        loupe_width, loupe_height, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return false;
 
     HDC screen = GetDC(nullptr);
@@ -60,8 +60,8 @@ bool create_loupe_window() {
     const BITMAPINFO info = loupe_bitmap_info();
     void* pixels = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    // Without a section the pixels stay null and nothing is ever presented.
     if (bitmap != nullptr) SelectObject(memory_dc, bitmap);
-    else pixels = nullptr;
     g_loupe = {window, memory_dc, pixels};
     return true;
 }

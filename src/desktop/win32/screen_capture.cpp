@@ -2,7 +2,6 @@
 // per-monitor DPI awareness for each call so that no monitor is scaled.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -32,7 +31,6 @@ ScreenCapture capture_screen(int32_t x, int32_t y, int32_t w, int32_t h) {
     const DPI_AWARENESS_CONTEXT previous = enter_per_monitor_dpi();
     ScreenCapture capture = black_capture(w, h);
     if (capture.width > 0 && capture.height > 0) {
-        std::fill(capture.rgba.begin(), capture.rgba.end(), uint8_t{0});
         HDC screen = GetDC(nullptr);
         HDC memory_dc = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
@@ -47,7 +45,8 @@ ScreenCapture capture_screen(int32_t x, int32_t y, int32_t w, int32_t h) {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        GetDIBits(memory_dc, bitmap, 0, static_cast<UINT>(h), capture.rgba.data(), &info, DIB_RGB_COLORS);
+        GetDIBits(memory_dc, bitmap, 0, static_cast<UINT>(h), capture.rgba.data(), &info,
+                  DIB_RGB_COLORS);
 
         DeleteObject(bitmap);
         DeleteDC(memory_dc);

@@ -39,8 +39,8 @@ bool cursor_in_main_window() {
     RECT rect{};
     POINT cursor{};
     if (hwnd != nullptr && GetWindowRect(hwnd, &rect) && GetCursorPos(&cursor)) {
-        g_cursor_inside = cursor.x >= rect.left && cursor.x < rect.right &&
-                          cursor.y >= rect.top && cursor.y < rect.bottom;
+        g_cursor_inside = cursor.x >= rect.left && cursor.x < rect.right && cursor.y >= rect.top &&
+                          cursor.y < rect.bottom;
     }
     return g_cursor_inside;
 }
