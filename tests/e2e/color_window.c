@@ -1,17 +1,19 @@
 /* A plain X window filled with one color, for the end-to-end tests of the
- * screen picker. Usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root]
+ * screen picker. Usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root|compositor]
  * Prints "ready WINDOW-ID" once the window is mapped, then one line per
  * pointer button press it receives ("press BUTTON X Y"). With grab-root it
  * first takes a passive grab of button 1 on the root window, as some
- * desktops do, so that no other client can. */
+ * desktops do, so that no other client can; with compositor it claims the
+ * selection a compositing manager owns (it composites nothing). */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 int main(int argc, char** argv) {
     if (argc != 6 && argc != 7) {
-        fprintf(stderr, "usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root]\n");
+        fprintf(stderr, "usage: color_window X Y WIDTH HEIGHT RRGGBB [grab-root|compositor]\n");
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -43,7 +45,13 @@ int main(int argc, char** argv) {
     hints.y = atoi(argv[2]);
     XSetWMNormalHints(display, window, &hints);
     XStoreName(display, window, "color_window");
-    if (argc == 7)
+    const char* mode = argc == 7 ? argv[6] : "";
+    if (strcmp(mode, "compositor") == 0) {
+        char name[32];
+        snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
+        XSetSelectionOwner(display, XInternAtom(display, name, False), window, CurrentTime);
+    }
+    if (strcmp(mode, "grab-root") == 0)
         XGrabButton(display, Button1, AnyModifier, RootWindow(display, screen), False,
                     ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
     XMapWindow(display, window);

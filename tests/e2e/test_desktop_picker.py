@@ -6,6 +6,7 @@ the window below, other buttons pass through, Escape restores the color."""
 import ctypes
 import ctypes.util
 import os
+import struct
 import subprocess
 import sys
 import threading
@@ -26,10 +27,10 @@ class ColorWindow:
     """A window of one color owned by a helper process; collects the button
     presses it receives."""
 
-    def __init__(self, xserver, x, y, width, height, rgb, grab_root=False):
+    def __init__(self, xserver, x, y, width, height, rgb, mode=None):
         self.proc = subprocess.Popen(
             [COLOR_WINDOW, str(x), str(y), str(width), str(height), "%02X%02X%02X" % rgb]
-            + (["grab-root"] if grab_root else []),
+            + ([mode] if mode else []),
             env=xserver.env(), stdout=subprocess.PIPE, text=True)
         self.lines = []
         self.ready = threading.Event()
@@ -57,6 +58,11 @@ class XRRMonitorInfo(ctypes.Structure):
                 ("noutput", ctypes.c_int), ("x", ctypes.c_int), ("y", ctypes.c_int),
                 ("width", ctypes.c_int), ("height", ctypes.c_int), ("mwidth", ctypes.c_int),
                 ("mheight", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
+class XRectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort)]
 
 
 class XRRScreenResources(ctypes.Structure):
@@ -95,6 +101,12 @@ class Xlib:
         self.xrandr.XRRFreeScreenResources.argtypes = [ctypes.POINTER(XRRScreenResources)]
         self.xrandr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                               ctypes.POINTER(XRRMonitorInfo)]
+        self.xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+        self.xext.XShapeGetRectangles.restype = ctypes.POINTER(XRectangle)
+        self.xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                                  ctypes.POINTER(ctypes.c_int),
+                                                  ctypes.POINTER(ctypes.c_int)]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(display.encode())
         if not self.display:
             raise AssertionError("cannot open the display")
@@ -128,6 +140,18 @@ class Xlib:
             self.xrandr.XRRSetMonitor(self.display, self.root, ctypes.byref(monitor))
         self.x11.XSync(self.display, 0)
 
+    def shape_contains(self, window, x, y):
+        """Whether the point lies in the window's bounding shape."""
+        count, ordering = ctypes.c_int(), ctypes.c_int()
+        rects = self.xext.XShapeGetRectangles(self.display, int(window), 0, ctypes.byref(count),
+                                              ctypes.byref(ordering))
+        try:
+            return any(r.x <= x < r.x + r.width and r.y <= y < r.y + r.height
+                       for r in (rects[i] for i in range(count.value)))
+        finally:
+            if rects:
+                self.x11.XFree(rects)
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
@@ -151,6 +175,31 @@ def window_pixels(program, window):
     if r.returncode != 0:
         raise AssertionError("xwd failed: " + r.stderr.decode(errors="replace"))
     return harness.read_xwd(r.stdout)[2]
+
+
+def window_argb(program, window):
+    """The window's depth and its pixels as (alpha, red, green, blue), the
+    alpha from the bits outside the color masks (255 without such bits)."""
+    r = subprocess.run(["xwd", "-silent", "-id", window], env=program.env, capture_output=True,
+                       timeout=30)
+    data = r.stdout
+    header = struct.unpack(">25I", data[:100])
+    header_size, depth, width, height = header[0], header[3], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    masks = header[14:17]
+    if bits_per_pixel != 32:
+        raise AssertionError(f"unexpected xwd layout: {bits_per_pixel} bits per pixel")
+    offset = header_size + header[19] * 12
+    fmt = "<I" if byte_order == 0 else ">I"
+    alpha_mask = 0xFFFFFFFF & ~(masks[0] | masks[1] | masks[2]) if depth == 32 else 0
+
+    def channel(value, mask):
+        return (value & mask) >> ((mask & -mask).bit_length() - 1) if mask else 255
+
+    def at(x, y):
+        (v,) = struct.unpack_from(fmt, data, offset + y * bytes_per_line + x * 4)
+        return (channel(v, alpha_mask), *(channel(v, m) for m in masks))
+    return depth, at
 
 
 @unittest.skipUnless(COLOR_WINDOW, "ZED_COLOR_WINDOW names the color window helper")
@@ -331,7 +380,7 @@ class ScreenPicker(unittest.TestCase):
         with harness.XServer() as x:
             # This window's client grabs button 1 on the root window first, so
             # the picker's own passive grab is refused.
-            blue = ColorWindow(x, 20, 40, 100, 150, BLUE, grab_root=True)
+            blue = ColorWindow(x, 20, 40, 100, 150, BLUE, mode="grab-root")
             try:
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
@@ -351,6 +400,47 @@ class ScreenPicker(unittest.TestCase):
                     self.assertEqual(blue.presses(), ["2"])
             finally:
                 blue.close()
+
+
+    def test_loupe_is_translucent_with_a_compositor_and_shaped_without(self):
+        # The panel's premultiplied fill and border, and its transparent corner.
+        fill, border, corner = (1, 159), (0, 159), (0, 0)
+        for mode in (None, "compositor"):
+            with self.subTest(mode=mode), harness.XServer() as x:
+                # The window only claims the compositor's selection when asked.
+                helper = ColorWindow(x, 1000, 40, 100, 100, BLUE, mode=mode)
+                xlib = Xlib(x.display)
+                try:
+                    with harness.Program(x, self.program_dir) as p:
+                        p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                        p.key("p")
+                        harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                        loupe = loupe_window(p)
+                        p.xdotool("mousemove", 60, 100)
+                        harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
+                                         what="the loupe beside the pointer")
+                        expected_fill = (27, 22, 19)  # (28, 23, 20) x 247 / 255
+                        harness.wait_for(lambda: window_argb(p, loupe)[1](*fill)[1:] == expected_fill,
+                                         what="the loupe's panel")
+                        depth, at = window_argb(p, loupe)
+                        self.assertEqual(at(*border)[1:], (198, 189, 184))  # (220, 210, 205) x 230 / 255
+                        if mode == "compositor":
+                            self.assertEqual(depth, 32)
+                            self.assertEqual(at(*fill)[0], 247)
+                            self.assertEqual(at(*border)[0], 230)
+                            self.assertEqual(at(*corner), (0, 0, 0, 0))
+                            self.assertTrue(xlib.shape_contains(loupe, *corner))
+                        else:
+                            self.assertEqual(depth, 24)
+                            self.assertFalse(xlib.shape_contains(loupe, *corner))
+                            self.assertFalse(xlib.shape_contains(loupe, 263, 317))
+                            for point in (fill, border, (12, 0), (263, 159), (130, 317)):
+                                self.assertTrue(xlib.shape_contains(loupe, *point), point)
+                        p.key("Escape")
+                        harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
+                finally:
+                    xlib.close()
+                    helper.close()
 
 
 if __name__ == "__main__":

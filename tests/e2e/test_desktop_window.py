@@ -4,6 +4,7 @@ on top, maximize and restore it, minimize it and close the program."""
 
 import contextlib
 import os
+import re
 import subprocess
 import sys
 import time
@@ -142,6 +143,14 @@ class MainWindowOnTheDesktop(unittest.TestCase):
             harness.wait_for(lambda: p.proc.poll() is not None, what="the program to end")
             self.assertEqual(p.proc.returncode, 0)
 
+
+    def test_window_icons_of_16_32_and_64_pixels(self):
+        with harness.XServer() as x, harness.Program(x, self.program_dir) as p:
+            def icon_sizes():
+                out = xprop(p.env, "-id", p.window, "_NET_WM_ICON")
+                return re.findall(r"Icon \((\d+) x (\d+)\)", out)
+            harness.wait_for(lambda: len(icon_sizes()) == 3, what="three icons")
+            self.assertEqual(icon_sizes(), [("16", "16"), ("32", "32"), ("64", "64")])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
