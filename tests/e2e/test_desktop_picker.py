@@ -19,6 +19,7 @@ import harness  # noqa: E402
 COLOR_WINDOW = os.environ.get("ZED_COLOR_WINDOW", "")
 NEW_SWATCH = (380, 40)  # the "New" swatch's lower half: the current color
 HEX_BUTTON = (410, 268)  # "Copy hex"
+PICK_SCREEN = (440, 29)  # "Pick Screen"
 BLUE = (0x33, 0x66, 0xCC)
 RED = (0xCC, 0x33, 0x11)
 
@@ -312,6 +313,29 @@ class ScreenPicker(unittest.TestCase):
                 xlib.close()
                 blue.close()
                 red.close()
+
+    def test_pick_started_with_the_button_takes_the_next_click(self):
+        # The press on "Pick Screen" starts the grab while the button is still
+        # held; its release must not end the pick, the next press picks.
+        with harness.XServer() as x:
+            blue = ColorWindow(x, 20, 40, 100, 150, BLUE)
+            try:
+                with harness.Program(x, self.program_dir) as p:
+                    p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
+                    p.click(*PICK_SCREEN)
+                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                    p.xdotool("mousemove", 60, 100)
+                    harness.wait_for(lambda: window_position(p, loupe_window(p)) == (84, 124),
+                                     what="the loupe beside the pointer")
+                    self.wait_swatch(p, BLUE)
+                    p.xdotool("click", 1)
+                    self.wait_clipboard(p, "#3366CC")
+                    harness.wait_for(lambda: loupe_window(p) is None, what="the loupe to hide")
+                    p.xdotool("click", 2)
+                    harness.wait_for(lambda: "2" in blue.presses(), what="the middle click")
+                    self.assertEqual(blue.presses(), ["2"])
+            finally:
+                blue.close()
 
     def test_capture_at_the_screen_edges_reads_black_outside(self):
         # A small window in each corner; the pointer on the corner pixel.
