@@ -5,6 +5,7 @@ Each key that changes what the next one does is followed by a wait for its
 visible effect, so that two steps never fall into one frame."""
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -18,6 +19,10 @@ OUTLINE = (150, 256)    # a point of the field's top outline
 FILL = (255, 268)       # the field's fill, right of any text it holds here
 SELECTION = (22, 268)   # inside the select-all highlight, left of the text
 NEW_SWATCH = (380, 40)  # the "New" swatch's lower half, clear of its caption
+FORMAT_BUTTON = (458, 71)
+MENU_PROBE = (330, 150)  # inside the format menu's panel, clear of its cells
+MENU_PANEL = (38, 38, 35, 255)
+BACKGROUND = (30, 30, 28, 255)
 BLANK = (360, 96)       # between the swatches and the channel rows: no control
 
 
@@ -180,6 +185,38 @@ class InputText(unittest.TestCase):
         self.wait_editing(p, False)
         self.assertFalse(self.outline_red(p))
         self.copy_values(p, "255, 0, 0, 238")
+
+    def test_p_is_a_letter_in_the_entry_and_otherwise_picks(self):
+        p = self.start("RGBA", "10, 20, 30, 255")
+        # In the entry "p" replaces the selected text, which then does not parse.
+        self.open_entry(p)
+        p.key("p")
+        p.key("Return")
+        self.wait_outline(p, True)
+        self.assertIsNone(loupe_window(p))
+        p.key("Escape")
+        self.wait_editing(p, False)
+
+        # With the format menu open, P closes it and starts a pick. The
+        # pointer waits in a screen corner, so that the loupe opens away from
+        # the window (a dump of a window under the loupe comes in another
+        # pixel format).
+        p.click(*FORMAT_BUTTON)
+        p.wait_pixel(*MENU_PROBE, MENU_PANEL)
+        p.xdotool("mousemove", self.x.width - 2, self.x.height - 2)
+        p.key("p")
+        harness.wait_for(lambda: loupe_window(p), what="the pick's loupe")
+        p.wait_pixel(*MENU_PROBE, BACKGROUND)
+        p.key("Escape")
+        harness.wait_for(lambda: loupe_window(p) is None, what="Escape to end the pick")
+        self.assertEqual(self.dir.line("state.txt", 1), "10, 20, 30, 255")
+
+
+def loupe_window(p):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "zedudoz_loupe"],
+                       env=p.env, capture_output=True, text=True, timeout=10)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
 
 
 if __name__ == "__main__":
