@@ -40,7 +40,7 @@ class Run:
         self.program.__enter__()
         test.addCleanup(self.program.stop)
         self.program.wait_pixel(3, 3, BACKGROUND, content=False)
-        self.presented = self.run = None
+        self.presented = self.frames_run = None
         self.ended = None
 
     def end(self):
@@ -52,7 +52,7 @@ class Run:
         err = self.program.proc.stderr.read().decode(errors="replace")
         match = STATS.search(err)
         self.test.assertIsNotNone(match, f"no frame statistics at exit: {err!r}")
-        self.presented, self.run = int(match.group(1)), int(match.group(2))
+        self.presented, self.frames_run = int(match.group(1)), int(match.group(2))
         return self
 
 
@@ -77,8 +77,8 @@ class IdleFrames(unittest.TestCase):
         time.sleep(IDLE_SECONDS)  # the interval the frames are counted over
         run.end()
         self.assertLessEqual(run.presented, 10, f"{run.presented} frames presented while idle")
-        self.assertGreaterEqual(run.run, MIN_FRAME_RATE * IDLE_SECONDS,
-                                f"only {run.run} frames ran in {IDLE_SECONDS} s")
+        self.assertGreaterEqual(run.frames_run, MIN_FRAME_RATE * IDLE_SECONDS,
+                                f"only {run.frames_run} frames ran in {IDLE_SECONDS} s")
 
     def test_caret_presents_each_blink_and_a_selection_does_not_blink(self):
         # First run: the entry open with its text selected, which hides the caret.
@@ -111,7 +111,7 @@ class IdleFrames(unittest.TestCase):
         self.assertLess(rate, 1.5 * CARET_CHANGES_PER_SECOND,
                         f"{caret.presented} frames presented with the caret, "
                         f"{selected.presented} without, over {blinking:.1f} s")
-        self.assertGreaterEqual(caret.run, MIN_FRAME_RATE * blinking)
+        self.assertGreaterEqual(caret.frames_run, MIN_FRAME_RATE * blinking)
 
     def test_drag_presents_every_frame(self):
         run = Run(self)
@@ -135,11 +135,11 @@ class IdleFrames(unittest.TestCase):
         run.end()
         # Frames run evenly over the run, so the drag's share of them is
         # about its share of the run's time.
-        drag_frames = run.run * drag_seconds / (run.ended - run.started)
+        drag_frames = run.frames_run * drag_seconds / (run.ended - run.started)
         self.assertGreaterEqual(run.presented, 0.7 * drag_frames,
-                                f"{run.presented} of {run.run} frames presented, "
+                                f"{run.presented} of {run.frames_run} frames presented, "
                                 f"about {drag_frames:.0f} of them during the drag")
-        self.assertGreaterEqual(run.run, MIN_FRAME_RATE * drag_seconds)
+        self.assertGreaterEqual(run.frames_run, MIN_FRAME_RATE * drag_seconds)
 
 
 if __name__ == "__main__":
