@@ -3,6 +3,7 @@
 // bitmap's alpha; without one it has the default visual and an XShape mask
 // cut from the panel's alpha, so the rounded corners stay transparent.
 // Pointer input passes through it (empty input shape).
+#include "desktop/channel_mask.h"
 #include "desktop/loupe.h"
 #include "desktop/picker.h"
 #include "desktop/x11/picker_x11.h"
@@ -13,7 +14,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -34,14 +34,6 @@ struct LoupeWindow {
 };
 
 LoupeWindow g_loupe;
-
-// An 8-bit value scaled into the bits of a visual's channel mask.
-unsigned long to_mask(uint8_t value, unsigned long mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const unsigned long max = mask >> shift;
-    return ((value * max + 127) / 255) << shift & mask;
-}
 
 bool compositor_running(Display* display) {
     char name[32];
@@ -156,8 +148,8 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
         for (int x = 0; x < loupe_width; ++x) {
             const uint8_t* p = bitmap.bgra.data() + (static_cast<size_t>(y) * loupe_width + x) * 4;
             XPutPixel(image, x, y,
-                      to_mask(p[2], v->red_mask) | to_mask(p[1], v->green_mask) |
-                          to_mask(p[0], v->blue_mask) | to_mask(p[3], alpha_mask));
+                      channel_to_mask(p[2], v->red_mask) | channel_to_mask(p[1], v->green_mask) |
+                          channel_to_mask(p[0], v->blue_mask) | channel_to_mask(p[3], alpha_mask));
         }
     XMoveWindow(display, g_loupe.window, position.x, position.y);
     if (!g_loupe.mapped) {

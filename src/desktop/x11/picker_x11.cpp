@@ -3,6 +3,7 @@
 // other buttons and the wheel pass), with an active pointer grab as the
 // fallback when the passive grab is refused; XQueryPointer, XWarpPointer and
 // XGetImage of the root window for the cursor, the nudge and the capture.
+#include "desktop/channel_mask.h"
 #include "desktop/picker.h"
 #include "desktop/x11/picker_x11.h"
 #include "desktop/x11/x_errors.h"
@@ -11,7 +12,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 namespace desktop {
@@ -57,15 +57,6 @@ void drain_events(Display* display) {
         if (event.type == ButtonPress && event.xbutton.button == Button1)
             g_picker.pending_click = ScreenPoint{event.xbutton.x_root, event.xbutton.y_root};
     }
-}
-
-// 8-bit channel from a pixel value and a visual's channel mask.
-uint8_t channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    const int shift = std::countr_zero(mask);
-    const unsigned long max = mask >> shift;
-    const unsigned long v = (pixel & mask) >> shift;
-    return static_cast<uint8_t>(max == 255 ? v : (v * 255 + max / 2) / max);
 }
 
 }  // namespace
@@ -148,9 +139,9 @@ ScreenCapture capture_screen(int32_t x, int32_t y, int32_t w, int32_t h) {
             const unsigned long pixel =
                 XGetPixel(image, static_cast<int>(sx - x0), static_cast<int>(sy - y0));
             uint8_t* p = capture.rgba.data() + ((sy - top) * w + (sx - left)) * 4;
-            p[0] = channel(pixel, image->red_mask);
-            p[1] = channel(pixel, image->green_mask);
-            p[2] = channel(pixel, image->blue_mask);
+            p[0] = channel_from_mask(pixel, image->red_mask);
+            p[1] = channel_from_mask(pixel, image->green_mask);
+            p[2] = channel_from_mask(pixel, image->blue_mask);
         }
     XDestroyImage(image);
     return capture;
