@@ -136,6 +136,16 @@ class MainWindowOnTheDesktop(unittest.TestCase):
             press_header_button(p, MINIMIZE)
             harness.wait_for(lambda: "Iconic" in wm_state(p), what="the window to minimize")
 
+    def test_on_top_from_the_state_file_applies_at_start(self):
+        self.program_dir.write("state.txt", "RGBA\n40, 90, 160, 255\n1\n0\n")
+        with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
+            wait_frameless(p)
+            harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in wm_state(p), what="on top at start")
+            press_header_button(p, ON_TOP)
+            harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" not in wm_state(p), what="not on top")
+            harness.wait_for(lambda: self.program_dir.line("state.txt", 2) == "0",
+                             what="the state file to save the change")
+
     def test_close_button_ends_the_program_with_status_0(self):
         with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
             wait_frameless(p)
