@@ -14,8 +14,9 @@ namespace desktop {
 
 // Starts intercepting left clicks (Windows: the low-level mouse hook; X11:
 // a button grab on the root window) and shows the loupe, creating it on the
-// first start. A refused hook or grab, or a loupe that cannot be created,
-// leave the pick running without that part.
+// first start (X11 maps it with its first picture). A refused hook or grab,
+// or a loupe that cannot be created, leave the pick running without that
+// part.
 void start_screen_pick();
 // Stops intercepting left clicks. Safe to call when no pick runs.
 void stop_screen_pick();

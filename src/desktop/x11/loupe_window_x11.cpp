@@ -114,13 +114,9 @@ bool create_loupe(Display* display) {
 
 }  // namespace
 
-void show_loupe_window() {
+void ensure_loupe_window() {
     Display* display = picker_display();
-    if (!display) return;
-    if (!g_loupe.window && !create_loupe(display)) return;
-    XMapRaised(display, g_loupe.window);
-    XFlush(display);
-    g_loupe.mapped = true;
+    if (display && !g_loupe.window) create_loupe(display);
 }
 
 bool loupe_exists() { return g_loupe.window != 0; }
@@ -151,6 +147,8 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
                       channel_to_mask(p[2], v->red_mask) | channel_to_mask(p[1], v->green_mask) |
                           channel_to_mask(p[0], v->blue_mask) | channel_to_mask(p[3], alpha_mask));
         }
+    // Mapped with its first picture in place rather than when the pick
+    // starts, so it never shows where the previous pick left it.
     XMoveWindow(display, g_loupe.window, position.x, position.y);
     if (!g_loupe.mapped) {
         XMapRaised(display, g_loupe.window);

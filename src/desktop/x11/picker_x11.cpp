@@ -88,7 +88,7 @@ void start_screen_pick() {
             g_picker.grab = try_active_grab(display) ? Grab::active : Grab::wanted_active;
         }
     }
-    show_loupe_window();
+    ensure_loupe_window();
 }
 
 void stop_screen_pick() {

@@ -1,7 +1,7 @@
 // Pieces of the Linux screen picker shared by its files: its own X
 // connection (the grab's events arrive there and never in the window
-// shell's connection; the loupe window lives on it too), the monitors, and
-// the loupe window's showing.
+// shell's connection; the loupe window lives on it too), the monitors
+// and the loupe window's creation.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -19,7 +19,8 @@ Display* picker_display();
 // screen when XRandR reports none.
 std::vector<ScreenRect> x_monitors(Display* display);
 
-// Creates the loupe window on the first call that can and maps it.
-void show_loupe_window();
+// Creates the loupe window unless it exists; it is shown by its first
+// present_loupe.
+void ensure_loupe_window();
 
 }  // namespace desktop
