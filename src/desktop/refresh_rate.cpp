@@ -4,6 +4,15 @@
 
 namespace desktop {
 
+double mode_refresh_rate(uint64_t dot_clock, uint32_t h_total, uint32_t v_total, bool double_scan,
+                         bool interlace) {
+    double lines = v_total;
+    if (double_scan) lines *= 2;
+    if (interlace) lines /= 2;
+    if (h_total == 0 || lines <= 0) return 0;
+    return static_cast<double>(dot_clock) / (h_total * lines);
+}
+
 double choose_refresh_rate(const std::function<std::optional<double>(int)>& mode_rate,
                            const std::function<std::optional<double>()>& current_rate) {
     double highest = 0;

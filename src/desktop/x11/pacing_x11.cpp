@@ -18,11 +18,8 @@ namespace desktop {
 namespace {
 
 double mode_rate(const XRRModeInfo& mode) {
-    double lines = mode.vTotal;
-    if (mode.modeFlags & RR_DoubleScan) lines *= 2;
-    if (mode.modeFlags & RR_Interlace) lines /= 2;
-    if (mode.hTotal == 0 || lines <= 0) return 0;
-    return static_cast<double>(mode.dotClock) / (mode.hTotal * lines);
+    return mode_refresh_rate(mode.dotClock, mode.hTotal, mode.vTotal,
+                             (mode.modeFlags & RR_DoubleScan) != 0, (mode.modeFlags & RR_Interlace) != 0);
 }
 
 const XRRModeInfo* find_mode(const XRRScreenResources* resources, RRMode id) {

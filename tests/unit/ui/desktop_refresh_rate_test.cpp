@@ -47,4 +47,27 @@ TEST(RefreshRate, LooksAtTheFirst1025ModesOnly) {
     EXPECT_EQ(highest_index, 1024);
 }
 
+TEST(RefreshRate, ModeRateFromItsTiming) {
+    struct Case {
+        const char* name;
+        uint64_t dot_clock;
+        uint32_t h_total, v_total;
+        bool double_scan, interlace;
+        double expected;
+    };
+    const Case cases[] = {
+        {"1920 x 1080 at 60", 148500000, 2200, 1125, false, false, 60.0},
+        {"2560 x 1440 at 144", 586590000, 2720, 1497, false, false, 144.06},
+        {"1920 x 1080 interlaced", 74250000, 2200, 1125, false, true, 60.0},
+        {"320 x 200 double-scanned", 12588000, 400, 262, true, false, 60.06},
+        {"no timing (Xvfb)", 0, 0, 0, false, false, 0.0},
+        {"clock without totals", 148500000, 0, 1125, false, false, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(desktop::mode_refresh_rate(c.dot_clock, c.h_total, c.v_total, c.double_scan,
+                                               c.interlace),
+                    c.expected, 0.01)
+            << c.name;
+}
+
 }  // namespace
