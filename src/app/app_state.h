@@ -93,6 +93,7 @@ struct AppState : DrawState {
     float view_w = 520, view_h = 330;
     bool left_pressed = false;
     bool ctrl_held = false;
+    bool picking_at_pick_step = false;  // `picking` as the picker's step began
 
     // Tooltip and cursor.
     std::optional<std::string> tooltip_text;  // per frame

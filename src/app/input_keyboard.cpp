@@ -68,7 +68,8 @@ void edit_entry_text(AppState& app) {
 void run_shortcuts(AppState& app) {
     while (shell::pop_char() != 0) {
     }
-    if (app.picking) return;
+    // A pick that ended in this frame's picker step still swallows the keys.
+    if (app.picking_at_pick_step) return;
 
     if (app.ctrl_held) {
         if (shell::key_pressed(Key::c)) {
