@@ -114,6 +114,10 @@ class MainWindowOnTheDesktop(unittest.TestCase):
             drag_screen(p, (x1 + 599, y1 + 329), (40, 50))
             harness.wait_for(lambda: close_to(geometry(p), (x1, y1, 640, 380)),
                              what="the bottom-right corner to resize the window")
+            # The top 8 pixels of the header resize rather than drag.
+            drag_screen(p, (x1 + 200, y1 + 3), (30, -40))
+            harness.wait_for(lambda: close_to(geometry(p), (x1, y1 - 40, 640, 420)),
+                             what="the header's top band to resize the window")
 
     def test_header_buttons_on_top_maximize_restore_minimize(self):
         with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
