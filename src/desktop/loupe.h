@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "desktop/screen_geometry.h"
 
@@ -21,9 +22,10 @@ constexpr int32_t loupe_capture_centre = 15;
 // The loupe sits this far right of and below the cursor.
 constexpr int32_t loupe_cursor_gap = 24;
 
-// Top-down, loupe_row_bytes per row, bytes B, G, R, A per pixel.
+// Top-down, loupe_row_bytes per row, bytes B, G, R, A per pixel; starts
+// fully transparent. On the heap: 335 KB is much for a thread's stack.
 struct LoupeBitmap {
-    std::array<uint8_t, loupe_width * loupe_height * 4> bgra{};
+    std::vector<uint8_t> bgra = std::vector<uint8_t>(size_t{loupe_row_bytes} * loupe_height, 0);
 };
 
 // The cursor and the monitor that contains it (see picker.h).
