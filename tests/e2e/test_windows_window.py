@@ -1,6 +1,8 @@
 """The cross-built Windows executable's frameless main window under Wine on
 Xvfb: the header drags the window, the edges resize it, the header buttons
-maximize and restore it and close the program with status 0.
+maximize and restore it and close the program with status 0; under a window
+manager the window has no frame and the buttons keep it on top and minimize
+it.
 
 Inside a Wine virtual desktop Wine moves and sizes the windows itself, so
 the window's own hit testing decides what a drag does without a window
@@ -19,6 +21,8 @@ HEADER_HEIGHT = 32
 # Centres of header buttons, in design units from the window's right edge:
 # five buttons 40 wide fill the header's right-hand 200 units.
 DIM_FROM_RIGHT = 180
+ON_TOP_FROM_RIGHT = 140
+MINIMIZE_FROM_RIGHT = 100
 MAXIMIZE_FROM_RIGHT = 60
 CLOSE_FROM_RIGHT = 20
 
@@ -89,6 +93,26 @@ class WindowsWindow(unittest.TestCase):
         wine.move(*header_point(wine.geometry(), MAXIMIZE_FROM_RIGHT))
         wine.xdotool("click", "1")
         wine.wait_geometry(before, "the restored window")
+
+    def test_frameless_on_top_and_minimize_under_a_window_manager(self):
+        wine = self.session(virtual_desktop=False, with_window_manager=True,
+                            state_file="RGBA\n40, 90, 160, 255\n1\n0\n")
+
+        def state():
+            return wine.xprop("-id", wine.window, "_NET_WM_STATE", "WM_STATE")
+        harness.wait_for(lambda: "= 0, 0, 0, 0" in wine.xprop("-id", wine.window,
+                                                            "_NET_FRAME_EXTENTS"),
+                         what="the window without a frame")
+        harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), what="on top from the state file")
+
+        wine.move(*header_point(wine.geometry(), ON_TOP_FROM_RIGHT))
+        wine.xdotool("click", "1")
+        harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" not in state(), what="not on top")
+        harness.wait_for(lambda: wine.state_line(2) == "0", what="the state file to save it")
+
+        wine.move(*header_point(wine.geometry(), MINIMIZE_FROM_RIGHT))
+        wine.xdotool("click", "1")
+        harness.wait_for(lambda: "Iconic" in state(), what="the window to minimize")
 
     def test_close_button_ends_the_program_with_status_0(self):
         # Without a virtual desktop Wine's exit status is the program's.

@@ -32,8 +32,21 @@ def xwd_pixel(data, x, y):
     return tuple((value & mask) >> ((mask & -mask).bit_length() - 1) for mask in masks)
 
 
+def window_manager(xserver):
+    """openbox managing the X server until the returned process is ended."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=xserver.env(),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def running():
+        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xserver.env(),
+                           capture_output=True, text=True, timeout=10)
+        return "window id" in r.stdout
+    harness.wait_for(running, what="openbox to manage the screen")
+    return wm
+
+
 @contextlib.contextmanager
-def wine_session(prefix_name, **program_args):
+def wine_session(prefix_name, with_window_manager=False, **program_args):
     """A WineProgram on a fresh X server with its main window shown; its Wine
     prefix (beside the executable, created on first use) is held for this
     program alone until the session ends."""
@@ -43,6 +56,10 @@ def wine_session(prefix_name, **program_args):
         lock = stack.enter_context(open(prefix + ".lock", "w"))
         fcntl.flock(lock, fcntl.LOCK_EX)
         xserver = stack.enter_context(harness.XServer())
+        if with_window_manager:
+            wm = window_manager(xserver)
+            stack.callback(wm.wait)
+            stack.callback(wm.terminate)
         program = WineProgram(xserver, prefix, **program_args)
         stack.callback(program.close)
         program.wait_window()
@@ -54,7 +71,7 @@ class WineProgram:
     DESKTOP_SIZE at the screen's origin, whose background has the color
     `background` (R, G, B)."""
 
-    def __init__(self, xserver, prefix, virtual_desktop=True, background=None):
+    def __init__(self, xserver, prefix, virtual_desktop=True, background=None, state_file=None):
         self.env = xserver.env({
             "WINEPREFIX": prefix,
             "WINEARCH": "win64",
@@ -64,6 +81,9 @@ class WineProgram:
         })
         self.dir = tempfile.mkdtemp(prefix="zedudoz-wine-")
         shutil.copy2(WINDOWS_EXE, os.path.join(self.dir, "zedudoz.exe"))
+        if state_file is not None:
+            with open(os.path.join(self.dir, "state.txt"), "w", newline="") as f:
+                f.write(state_file)
         if not os.path.isfile(os.path.join(prefix, "system.reg")):
             self.wine("wineboot", "-i", timeout=300)
         if background is not None:
@@ -82,6 +102,20 @@ class WineProgram:
         subprocess.run(cmd, env=self.env, capture_output=True, timeout=timeout, check=True)
         # Let the prefix's server and helpers finish before the next step.
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
+
+    def state_line(self, index):
+        """Line `index` of the program's state file, or None."""
+        try:
+            with open(os.path.join(self.dir, "state.txt"), newline="") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return None
+        return lines[index] if index < len(lines) else None
+
+    def xprop(self, *args):
+        r = subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True,
+                           timeout=10)
+        return r.stdout
 
     def output(self):
         with open(self.log, "rb") as log:
