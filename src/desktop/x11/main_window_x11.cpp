@@ -157,10 +157,9 @@ void toggle_maximize() {
                   atom(w.display, "_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-bool window_is_maximized() {
-    const MainWindow w = main_window();
-    return w.window && has_maximized_state(w);
-}
+// Asked every frame for the header's icon: SDL already follows the window
+// manager's state changes, so this costs no round trip to the X server.
+bool window_is_maximized() { return shell::window_maximized(); }
 
 // The window manager's close request, which the shell answers by ending
 // the program.
@@ -184,10 +183,13 @@ bool cursor_in_main_window() {
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    XWindowAttributes attributes{};
-    if (XQueryPointer(w.display, w.window, &root, &child, &root_x, &root_y, &x, &y, &mask) &&
-        XGetWindowAttributes(w.display, w.window, &attributes))
-        g_cursor_inside = x >= 0 && x < attributes.width && y >= 0 && y < attributes.height;
+    // One round trip a frame: the window's size comes from the shell, which
+    // tracks it from the configure events.
+    if (XQueryPointer(w.display, w.window, &root, &child, &root_x, &root_y, &x, &y, &mask)) {
+        const int width = static_cast<int>(shell::window_width());
+        const int height = static_cast<int>(shell::window_height());
+        g_cursor_inside = x >= 0 && x < width && y >= 0 && y < height;
+    }
     return g_cursor_inside;
 }
 
