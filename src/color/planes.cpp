@@ -1,9 +1,11 @@
 #include "color/planes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "color/byte_steps.h"
 #include "color/convert.h"
 #include "color/display_range.h"
 #include "color/munsell.h"
@@ -55,6 +57,12 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
     const double lightness = clamp01(p1);
     // Linear channels may overshoot this little and still count as displayable.
     constexpr double margin = 0.002;
+    const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
+    const UnitByteSteps& plain = srgb_byte_steps();
+    const UnitByteSteps& dimmed = srgb_dim_byte_steps();
+    std::array<double, plane_size> chromas;
+    for (int c = 0; c < plane_size; ++c)
+        chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
     for (int r = 0; r < plane_size; ++r) {
         // The hue is fixed along a row: its angle's cosine and sine too.
         const double hue = (1.0f - plane_fraction(r)) * 360.0f;
@@ -62,12 +70,14 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
         const double cos_h = std::cos(angle);
         const double sin_h = std::sin(angle);
         for (int c = 0; c < plane_size; ++c) {
-            const double chroma = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
+            const double chroma = chromas[c];
             const LinearRgb lin = oklab_to_linear(lightness, chroma * cos_h, chroma * sin_h);
             const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -margin &&
                                   std::max({lin.r, lin.g, lin.b}) <= 1.0 + margin;
-            const Rgb rgb = linear_to_rgb(lin);
-            put(out, r * plane_size + c, range_pixel(rgb.r, rgb.g, rgb.b, in_range));
+            // range_pixel of linear_to_rgb(lin), by table.
+            const UnitByteSteps& bytes = in_range || !dim ? plain : dimmed;
+            put(out, r * plane_size + c, step_byte(bytes, lin.r), step_byte(bytes, lin.g), step_byte(bytes, lin.b),
+                255);
         }
     }
 }

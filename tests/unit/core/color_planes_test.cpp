@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
+#include "color/byte_steps.h"
 #include "color/display_range.h"
 #include "color/munsell.h"
 #include "color/planes.h"
@@ -131,6 +134,79 @@ TEST_F(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
                     ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, r, c)))
                         << "kind " << int(k.kind) << " dim " << dim << " at " << r << "," << c;
         }
+    }
+}
+
+// Every pixel of a few planes, dimming off and on: the lookup tables and the
+// hoisted values must give the per-pixel bytes everywhere, not just on rows.
+TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
+    struct Case {
+        PlaneKind kind;
+        float p1, p2;
+    };
+    const Case cases[] = {
+        {PlaneKind::OKLCH, 0.62f, 0.0f}, {PlaneKind::OKLCH, 0.0f, 0.0f},  {PlaneKind::OKLCH, 0.97f, 0.0f},
+        {PlaneKind::OKLCH, 1.3f, 0.0f},  {PlaneKind::OKLCH, 0.05f, 0.0f}, {PlaneKind::HWB, 0.83f, 0.0f},
+        {PlaneKind::YUV, 0.2f, 0.0f},    {PlaneKind::YPBPR, 0.8f, 0.0f},  {PlaneKind::CMYK, 0.45f, 0.6f},
+    };
+    std::vector<uint8_t> px(260 * 260 * 4);
+    for (bool dim : {false, true}) {
+        dim_out_of_range = dim;
+        for (const Case& k : cases) {
+            fill_format_plane(k.kind, k.p1, k.p2, px);
+            for (int r = 0; r < 260; ++r)
+                for (int c = 0; c < 260; ++c)
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, r, c)))
+                        << "kind " << int(k.kind) << " p1 " << k.p1 << " dim " << dim << " at " << r << "," << c;
+        }
+    }
+}
+
+// A step table stands for its chain only if the chain never steps down:
+// check the chains over a sweep that crosses the linear segment's junction
+// and leaves 0..1 on both sides, then the table against the chain on that
+// sweep and a few representable values either side of every step.
+TEST(ByteSteps, TablesGiveTheChainsBytes) {
+    const auto srgb_plain = [](double x) { return to_byte(static_cast<float>(srgb_encode(x))); };
+    const auto srgb_dim = [](double x) { return dim_channel8(static_cast<float>(srgb_encode(x))); };
+    struct Chain {
+        const char* name;
+        uint8_t (*byte)(double);
+        const UnitByteSteps& steps;
+    };
+    const Chain chains[] = {{"plain", srgb_plain, srgb_byte_steps()}, {"dimmed", srgb_dim, srgb_dim_byte_steps()}};
+    std::vector<double> inputs = {-1e300, -2.0, -0.0, 0.0, 0.0031308, 1.0, 1.002, 7.0, 1e300, DBL_MIN, DBL_TRUE_MIN,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    for (int i = -4000; i <= 4000; ++i) inputs.push_back(0.0031308 + i * 1e-12);
+    for (double x = -0.05; x < 1.05; x += 0.0000013) inputs.push_back(x);
+    std::sort(inputs.begin(), inputs.end());
+    for (const Chain& chain : chains) {
+        for (size_t i = 1; i < inputs.size(); ++i)
+            ASSERT_LE(chain.byte(inputs[i - 1]), chain.byte(inputs[i]))
+                << chain.name << " steps down between " << inputs[i - 1] << " and " << inputs[i];
+        for (double x : inputs) ASSERT_EQ(step_byte(chain.steps, x), chain.byte(x)) << chain.name << " at " << x;
+        // Both ends of every bucket of the [0, 1) shortcut.
+        for (int b = 0; b <= unit_buckets; ++b) {
+            const double edge = static_cast<double>(b) / unit_buckets;
+            for (double x : {std::nextafter(edge, -1.0), edge, std::nextafter(edge, 2.0)})
+                ASSERT_EQ(step_byte(chain.steps, x), chain.byte(x)) << chain.name << " at " << x;
+        }
+        for (int k = 1; k < 256; ++k) {
+            const double step = chain.steps.table.steps[k];
+            if (!std::isfinite(step)) continue;
+            double below = step, above = step;
+            for (int n = 0; n < 64; ++n) {
+                below = std::nextafter(below, -1.0);
+                above = std::nextafter(above, 2.0);
+                ASSERT_EQ(step_byte(chain.steps, below), chain.byte(below)) << chain.name << " below step " << k;
+                ASSERT_EQ(step_byte(chain.steps, above), chain.byte(above)) << chain.name << " above step " << k;
+            }
+            ASSERT_EQ(chain.byte(step), k) << chain.name;  // continuous chains skip no byte
+            ASSERT_EQ(step_byte(chain.steps, step), k) << chain.name;
+        }
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(step_byte(chain.steps, nan), chain.byte(nan)) << chain.name;
     }
 }
 
