@@ -100,9 +100,10 @@ class WindowsWindow(unittest.TestCase):
 
         def state():
             return wine.xprop("-id", wine.window, "_NET_WM_STATE", "WM_STATE")
-        harness.wait_for(lambda: "= 0, 0, 0, 0" in wine.xprop("-id", wine.window,
-                                                            "_NET_FRAME_EXTENTS"),
-                         what="the window without a frame")
+
+        def frame():
+            return wine.xprop("-id", wine.window, "_NET_FRAME_EXTENTS")
+        harness.wait_for(lambda: "= 0, 0, 0, 0" in frame(), what="the window without a frame")
         harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), what="on top from the state file")
 
         wine.move(*header_point(wine.geometry(), ON_TOP_FROM_RIGHT))

@@ -9,6 +9,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 
 import harness
 
@@ -154,6 +155,7 @@ class WineProgram:
         for i in range(1, steps + 1):
             self.xdotool("mousemove", start[0] + (end[0] - start[0]) * i // steps,
                          start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.02)  # pacing of a hand-driven drag, not a wait for an effect
         self.xdotool("mouseup", 1)
 
     def pixel_of(self, window, x, y):
@@ -215,6 +217,8 @@ class WineProgram:
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        # The next session's programs must not join the ending server.
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
         try:
             self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
