@@ -104,7 +104,7 @@ class WindowsWindow(unittest.TestCase):
         def frame():
             return wine.xprop("-id", wine.window, "_NET_FRAME_EXTENTS")
         harness.wait_for(lambda: "= 0, 0, 0, 0" in frame(), what="the window without a frame")
-        harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), what="on top from the state file")
+        harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), what="on top from the state")
 
         wine.move(*header_point(wine.geometry(), ON_TOP_FROM_RIGHT))
         wine.xdotool("click", "1")
