@@ -27,3 +27,8 @@ const UnitByteSteps& srgb_dim_byte_steps() {
         make_byte_steps<double>([](double x) { return dim_channel8(static_cast<float>(srgb_encode(x))); }));
     return steps;
 }
+
+const ByteSteps<float>& dim_byte_steps() {
+    static const ByteSteps<float> table = make_byte_steps<float>([](float x) { return dim_channel8(x); });
+    return table;
+}

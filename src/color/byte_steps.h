@@ -102,3 +102,16 @@ inline uint8_t step_byte(const UnitByteSteps& steps, double x) {
 const UnitByteSteps& srgb_byte_steps();
 // dim_channel8 of the same encoded channel: its byte when dimmed.
 const UnitByteSteps& srgb_dim_byte_steps();
+// dim_channel8 of a gamma-encoded channel.
+const ByteSteps<float>& dim_byte_steps();
+// to_byte with its rounding done without a library call; the same byte for
+// every input. x * 255 minus its integer part is exact (both lie within a
+// factor of two of each other, or the integer part is 0), so comparing it
+// with one half rounds half away from zero like std::round.
+inline uint8_t fast_to_byte(float x) {
+    if (!(x > 0.0f)) return 0;
+    if (x > 1.0f) x = 1.0f;
+    const float scaled = x * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}

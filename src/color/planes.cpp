@@ -31,24 +31,57 @@ float plane_fraction(int i) { return static_cast<float>(i) / static_cast<float>(
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
+// plane_fraction of every column (or row), computed once per plane.
+using Fractions = std::array<float, plane_size>;
+
+Fractions plane_fractions() {
+    Fractions f;
+    for (int i = 0; i < plane_size; ++i) f[i] = plane_fraction(i);
+    return f;
+}
+
+// range_pixel with the dimming flag read once per plane.
+void put_range_pixel(std::span<uint8_t> out, int index, const Rgb& rgb, bool in_range, bool dim) {
+    if (in_range || !dim) {
+        put(out, index, fast_to_byte(rgb.r), fast_to_byte(rgb.g), fast_to_byte(rgb.b), 255);
+        return;
+    }
+    const ByteSteps<float>& dimmed = dim_byte_steps();
+    put(out, index, step_byte(dimmed, rgb.r), step_byte(dimmed, rgb.g), step_byte(dimmed, rgb.b), 255);
+}
+
+// range_color8: a color with every channel within 0..1 is in range, so only
+// the others need its range test, and only when dimming is on.
+void put_range_color8(std::span<uint8_t> out, int index, const Rgb& rgb, bool dim) {
+    const bool inside = std::min({rgb.r, rgb.g, rgb.b}) >= 0.0f && std::max({rgb.r, rgb.g, rgb.b}) <= 1.0f;
+    if (dim && !inside) {
+        put(out, index, range_color8(rgb.r, rgb.g, rgb.b));
+        return;
+    }
+    put(out, index, fast_to_byte(clamp01(rgb.r)), fast_to_byte(clamp01(rgb.g)), fast_to_byte(clamp01(rgb.b)), 255);
+}
+
 void cmyk_plane(float p1, float p2, std::span<uint8_t> out) {
     const float key = 1.0f - clamp01(p2);
     const uint8_t blue = to_byte(key * (1.0f - clamp01(p1)));
+    std::array<uint8_t, plane_size> reds;
+    for (int c = 0; c < plane_size; ++c) reds[c] = to_byte(key * (1.0f - plane_fraction(c)));
     for (int r = 0; r < plane_size; ++r) {
         const uint8_t green = to_byte(key * static_cast<float>(r) / static_cast<float>(plane_size));
-        for (int c = 0; c < plane_size; ++c)
-            put(out, r * plane_size + c, to_byte(key * (1.0f - plane_fraction(c))), green, blue, 255);
+        for (int c = 0; c < plane_size; ++c) put(out, r * plane_size + c, reds[c], green, blue, 255);
     }
 }
 
 void hwb_plane(float p1, std::span<uint8_t> out) {
     const Rgb pure = hsv_to_rgb(p1 * 360.0f, 1.0f, 1.0f);
+    const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
+    const Fractions fractions = plane_fractions();
     for (int r = 0; r < plane_size; ++r) {
-        const float blackness = plane_fraction(r);
+        const float blackness = fractions[r];
         for (int c = 0; c < plane_size; ++c) {
-            const float whiteness = plane_fraction(c);
+            const float whiteness = fractions[c];
             const Rgb rgb = hwb_to_rgb_from_pure(pure, whiteness, blackness);
-            put(out, r * plane_size + c, range_pixel(rgb.r, rgb.g, rgb.b, whiteness + blackness <= 1.0f));
+            put_range_pixel(out, r * plane_size + c, rgb, whiteness + blackness <= 1.0f, dim);
         }
     }
 }
@@ -84,24 +117,25 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
 
 void yuv_plane(float p1, std::span<uint8_t> out) {
     const float luma = clamp01(p1);
+    const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
+    std::array<float, plane_size> us;
+    for (int c = 0; c < plane_size; ++c)
+        us[c] = -yuv_u_max + (2.0f * yuv_u_max) * static_cast<float>(c) / static_cast<float>(plane_size);
     for (int r = 0; r < plane_size; ++r) {
         const float v = (1.0f - plane_fraction(r)) * (2.0f * yuv_v_max) - yuv_v_max;
-        for (int c = 0; c < plane_size; ++c) {
-            const float u = -yuv_u_max + (2.0f * yuv_u_max) * static_cast<float>(c) / static_cast<float>(plane_size);
-            const Rgb rgb = yuv_to_rgb(luma, u, v);
-            put(out, r * plane_size + c, range_color8(rgb.r, rgb.g, rgb.b));
-        }
+        for (int c = 0; c < plane_size; ++c) put_range_color8(out, r * plane_size + c, yuv_to_rgb(luma, us[c], v), dim);
     }
 }
 
 void ypbpr_plane(float p1, std::span<uint8_t> out) {
     const float luma = clamp01(p1);
+    const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
+    const Fractions fractions = plane_fractions();
     for (int r = 0; r < plane_size; ++r) {
-        const float pr = (1.0f - plane_fraction(r)) - 0.5f;
+        const float pr = (1.0f - fractions[r]) - 0.5f;
         for (int c = 0; c < plane_size; ++c) {
-            const float pb = plane_fraction(c) - 0.5f;
-            const Rgb rgb = ypbpr_to_rgb(luma, pb, pr);
-            put(out, r * plane_size + c, range_color8(rgb.r, rgb.g, rgb.b));
+            const float pb = fractions[c] - 0.5f;
+            put_range_color8(out, r * plane_size + c, ypbpr_to_rgb(luma, pb, pr), dim);
         }
     }
 }
@@ -175,14 +209,15 @@ void fill_black_ramp(std::span<uint8_t> out) {
 void fill_hsl_plane(float hue, std::span<uint8_t> out) {
     if (!fits(out, plane_size, plane_size)) return;
     const HueSector sector = hue_sector(hue);
+    const Fractions fractions = plane_fractions();
     for (int r = 0; r < plane_size; ++r) {
-        const float lightness = 1.0f - plane_fraction(r);
+        const float lightness = 1.0f - fractions[r];
         const float chroma_scale = 1.0f - std::fabs(2.0f * lightness - 1.0f);
         for (int c = 0; c < plane_size; ++c) {
             // hsl_to_rgb with the hue's sector and the row's lightness held.
-            const float chroma = chroma_scale * plane_fraction(c);
-            const Rgb8 p = to_rgb8(sector_rgb(sector, chroma, lightness - 0.5f * chroma));
-            put(out, r * plane_size + c, p.r, p.g, p.b, 255);
+            const float chroma = chroma_scale * fractions[c];
+            const Rgb p = sector_rgb(sector, chroma, lightness - 0.5f * chroma);
+            put(out, r * plane_size + c, fast_to_byte(p.r), fast_to_byte(p.g), fast_to_byte(p.b), 255);
         }
     }
 }

@@ -210,6 +210,46 @@ TEST(ByteSteps, TablesGiveTheChainsBytes) {
     }
 }
 
+// The rounding shortcut against to_byte: around every half step, where
+// rounding decides, and across and beyond 0..1.
+TEST(ByteSteps, FastToByteMatchesToByte) {
+    std::vector<float> inputs = {-FLT_MAX, -1.0f, -0.0f, 0.0f, FLT_TRUE_MIN, FLT_MIN, 1.0f, 1.5f, FLT_MAX,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int k = 0; k < 256; ++k) {
+        float below = (k + 0.5f) / 255.0f, above = below;
+        for (int n = 0; n < 4096; ++n) {
+            inputs.push_back(below = std::nextafter(below, -1.0f));
+            inputs.push_back(above = std::nextafter(above, 2.0f));
+        }
+    }
+    for (float x = -0.1f; x < 1.1f; x += 0.0000007f) inputs.push_back(x);
+    for (float x : inputs) ASSERT_EQ(fast_to_byte(x), to_byte(x)) << x;
+}
+
+// The dimming rule's table for gamma-encoded channels, the same way as the
+// sRGB chains' tables.
+TEST(ByteSteps, DimTableGivesTheDimmedBytes) {
+    const ByteSteps<float>& table = dim_byte_steps();
+    std::vector<float> inputs = {-FLT_MAX, -0.0f, 0.0f, FLT_TRUE_MIN, 1.0f, FLT_MAX,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (float x = -0.2f; x < 1.2f; x += 0.0000011f) inputs.push_back(x);
+    std::sort(inputs.begin(), inputs.end());
+    for (size_t i = 1; i < inputs.size(); ++i)
+        ASSERT_LE(dim_channel8(inputs[i - 1]), dim_channel8(inputs[i])) << inputs[i - 1] << " to " << inputs[i];
+    for (float x : inputs) ASSERT_EQ(step_byte(table, x), dim_channel8(x)) << x;
+    for (int k = 1; k < 256; ++k) {
+        const float step = table.steps[k];
+        if (!std::isfinite(step)) continue;
+        ASSERT_EQ(step_byte(table, step), dim_channel8(step)) << k;
+        const float below = std::nextafter(step, -FLT_MAX);
+        ASSERT_EQ(step_byte(table, below), dim_channel8(below)) << k;
+        ASSERT_LT(dim_channel8(below), dim_channel8(step)) << k;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(step_byte(table, nan), dim_channel8(nan));
+}
+
 TEST_F(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
     std::vector<uint8_t> plain(260 * 260 * 4), dimmed(260 * 260 * 4);
     for (PlaneKind kind : {PlaneKind::HWB, PlaneKind::OKLCH, PlaneKind::YUV, PlaneKind::YPBPR, PlaneKind::CMYK,
@@ -255,9 +295,9 @@ TEST_F(ColorPlanes, PlaneLandmarks) {
 
 TEST_F(ColorPlanes, HslAndGrayPlanes) {
     std::vector<uint8_t> px(260 * 260 * 4);
-    for (float hue : {0.0f, 205.0f, 359.9f, -30.0f}) {
+    for (float hue : {0.0f, 205.0f, 359.9f, -30.0f, 60.0f, 299.99f}) {
         fill_hsl_plane(hue, px);
-        for (int r : {0, 64, 130, 259}) {
+        for (int r = 0; r < 260; ++r) {
             for (int c = 0; c < 260; ++c) {
                 const Rgb8 expected = to_rgb8(hsl_to_rgb(hue, frac(c), 1.0f - frac(r)));
                 ASSERT_TRUE(same(at(px, 260, r, c), {expected.r, expected.g, expected.b, 255}))
