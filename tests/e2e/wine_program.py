@@ -15,6 +15,9 @@ import harness
 
 WINDOWS_EXE = os.environ.get("ZED_WINDOWS_EXE", "")
 DESKTOP_SIZE = (1024, 768)
+# The header's background, which the program's first frame draws in the
+# window's top-left corner after it has made the window frameless.
+HEADER_BACKGROUND = (30, 30, 28)
 
 
 def xwd_pixel(data, x, y):
@@ -135,6 +138,11 @@ class WineProgram:
             ids = r.stdout.decode().split()
             return ids[0] if ids else None
         self.window = harness.wait_for(find, timeout=120, what="the program's window under Wine")
+
+        def drawn():
+            corner = self.window_pixel(3, 3)
+            return corner is not None and harness.near(corner, HEADER_BACKGROUND)
+        harness.wait_for(drawn, timeout=60, what="the program's first frame")
 
     def key(self, *names):
         self.xdotool("key", "--window", self.window, *names)
