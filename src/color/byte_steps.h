@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -80,16 +81,28 @@ ByteSteps<T> make_byte_steps(ByteOf byte) {
 // next step gives the byte; elsewhere the binary search does.
 inline constexpr int unit_buckets = 4096;
 
+template <typename T>
 struct UnitByteSteps {
-    ByteSteps<double> table;
+    ByteSteps<T> table;
     std::array<uint8_t, unit_buckets> low;
     std::array<bool, unit_buckets> single_step;
 };
 
-UnitByteSteps make_unit_byte_steps(const ByteSteps<double>& table);
+template <typename T>
+UnitByteSteps<T> make_unit_byte_steps(const ByteSteps<T>& table) {
+    UnitByteSteps<T> steps{table, {}, {}};
+    for (int b = 0; b < unit_buckets; ++b) {
+        const T start = static_cast<T>(b) / unit_buckets;
+        const T last = std::nextafter(static_cast<T>(b + 1) / unit_buckets, T{0});
+        steps.low[b] = step_byte(table, start);
+        steps.single_step[b] = step_byte(table, last) <= steps.low[b] + 1;
+    }
+    return steps;
+}
 
-inline uint8_t step_byte(const UnitByteSteps& steps, double x) {
-    if (x >= 0.0 && x < 1.0) {
+template <typename T>
+uint8_t step_byte(const UnitByteSteps<T>& steps, T x) {
+    if (x >= T{0} && x < T{1}) {
         // x times a power of two is exact, so the bucket is floor(x * unit_buckets).
         const int bucket = static_cast<int>(x * unit_buckets);
         const uint8_t low = steps.low[bucket];
@@ -99,11 +112,11 @@ inline uint8_t step_byte(const UnitByteSteps& steps, double x) {
 }
 
 // to_byte(srgb_encode(linear) rounded to 32-bit): a linear-light channel's byte.
-const UnitByteSteps& srgb_byte_steps();
+const UnitByteSteps<double>& srgb_byte_steps();
 // dim_channel8 of the same encoded channel: its byte when dimmed.
-const UnitByteSteps& srgb_dim_byte_steps();
+const UnitByteSteps<double>& srgb_dim_byte_steps();
 // dim_channel8 of a gamma-encoded channel.
-const ByteSteps<float>& dim_byte_steps();
+const UnitByteSteps<float>& dim_byte_steps();
 // to_byte with its rounding done without a library call; the same byte for
 // every input. x * 255 minus its integer part is exact (both lie within a
 // factor of two of each other, or the integer part is 0), so comparing it

@@ -46,7 +46,7 @@ void put_range_pixel(std::span<uint8_t> out, int index, const Rgb& rgb, bool in_
         put(out, index, fast_to_byte(rgb.r), fast_to_byte(rgb.g), fast_to_byte(rgb.b), 255);
         return;
     }
-    const ByteSteps<float>& dimmed = dim_byte_steps();
+    const UnitByteSteps<float>& dimmed = dim_byte_steps();
     put(out, index, step_byte(dimmed, rgb.r), step_byte(dimmed, rgb.g), step_byte(dimmed, rgb.b), 255);
 }
 
@@ -91,8 +91,8 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
     // Linear channels may overshoot this little and still count as displayable.
     constexpr double margin = 0.002;
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
-    const UnitByteSteps& plain = srgb_byte_steps();
-    const UnitByteSteps& dimmed = srgb_dim_byte_steps();
+    const UnitByteSteps<double>& plain = srgb_byte_steps();
+    const UnitByteSteps<double>& dimmed = srgb_dim_byte_steps();
     std::array<double, plane_size> chromas;
     for (int c = 0; c < plane_size; ++c)
         chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
@@ -108,7 +108,7 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
             const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -margin &&
                                   std::max({lin.r, lin.g, lin.b}) <= 1.0 + margin;
             // range_pixel of linear_to_rgb(lin), by table.
-            const UnitByteSteps& bytes = in_range || !dim ? plain : dimmed;
+            const UnitByteSteps<double>& bytes = in_range || !dim ? plain : dimmed;
             put(out, r * plane_size + c, step_byte(bytes, lin.r), step_byte(bytes, lin.g), step_byte(bytes, lin.b),
                 255);
         }

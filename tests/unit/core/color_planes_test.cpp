@@ -172,7 +172,7 @@ TEST(ByteSteps, TablesGiveTheChainsBytes) {
     struct Chain {
         const char* name;
         uint8_t (*byte)(double);
-        const UnitByteSteps& steps;
+        const UnitByteSteps<double>& steps;
     };
     const Chain chains[] = {{"plain", srgb_plain, srgb_byte_steps()}, {"dimmed", srgb_dim, srgb_dim_byte_steps()}};
     std::vector<double> inputs = {-1e300, -2.0, -0.0, 0.0, 0.0031308, 1.0, 1.002, 7.0, 1e300, DBL_MIN, DBL_TRUE_MIN,
@@ -230,24 +230,28 @@ TEST(ByteSteps, FastToByteMatchesToByte) {
 // The dimming rule's table for gamma-encoded channels, the same way as the
 // sRGB chains' tables.
 TEST(ByteSteps, DimTableGivesTheDimmedBytes) {
-    const ByteSteps<float>& table = dim_byte_steps();
+    const UnitByteSteps<float>& steps = dim_byte_steps();
     std::vector<float> inputs = {-FLT_MAX, -0.0f, 0.0f, FLT_TRUE_MIN, 1.0f, FLT_MAX,
                                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     for (float x = -0.2f; x < 1.2f; x += 0.0000011f) inputs.push_back(x);
+    for (int b = 0; b <= unit_buckets; ++b) {
+        const float edge = static_cast<float>(b) / unit_buckets;
+        inputs.insert(inputs.end(), {std::nextafter(edge, -1.0f), edge, std::nextafter(edge, 2.0f)});
+    }
     std::sort(inputs.begin(), inputs.end());
     for (size_t i = 1; i < inputs.size(); ++i)
         ASSERT_LE(dim_channel8(inputs[i - 1]), dim_channel8(inputs[i])) << inputs[i - 1] << " to " << inputs[i];
-    for (float x : inputs) ASSERT_EQ(step_byte(table, x), dim_channel8(x)) << x;
+    for (float x : inputs) ASSERT_EQ(step_byte(steps, x), dim_channel8(x)) << x;
     for (int k = 1; k < 256; ++k) {
-        const float step = table.steps[k];
+        const float step = steps.table.steps[k];
         if (!std::isfinite(step)) continue;
-        ASSERT_EQ(step_byte(table, step), dim_channel8(step)) << k;
+        ASSERT_EQ(step_byte(steps, step), dim_channel8(step)) << k;
         const float below = std::nextafter(step, -FLT_MAX);
-        ASSERT_EQ(step_byte(table, below), dim_channel8(below)) << k;
+        ASSERT_EQ(step_byte(steps, below), dim_channel8(below)) << k;
         ASSERT_LT(dim_channel8(below), dim_channel8(step)) << k;
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(step_byte(table, nan), dim_channel8(nan));
+    EXPECT_EQ(step_byte(steps, nan), dim_channel8(nan));
 }
 
 TEST_F(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
