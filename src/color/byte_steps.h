@@ -2,7 +2,8 @@
 // through the sRGB curve and the 8-bit rule, or through the dimming rule),
 // looked up in a table of the inputs where the byte steps up instead of
 // evaluating the chain per pixel. The tables are searched out of the chains
-// themselves, so a lookup gives exactly the chain's byte.
+// themselves, so a lookup gives exactly the chain's byte. Also the 8-bit
+// rule's rounding without a library call.
 #pragma once
 
 #include <array>
@@ -117,6 +118,7 @@ const UnitByteSteps<double>& srgb_byte_steps();
 const UnitByteSteps<double>& srgb_dim_byte_steps();
 // dim_channel8 of a gamma-encoded channel.
 const UnitByteSteps<float>& dim_byte_steps();
+
 // to_byte with its rounding done without a library call; the same byte for
 // every input. x * 255 minus its integer part is exact (both lie within a
 // factor of two of each other, or the integer part is 0), so comparing it
