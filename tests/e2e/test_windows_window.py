@@ -35,14 +35,31 @@ def header_point(geometry, from_right):
     return (int(x + w - from_right * scale), int(y + HEADER_HEIGHT / 2 * scale))
 
 
+def wait_size(wine, size):
+    seen = []
+
+    def sized():
+        seen[:] = [wine.geometry()]
+        return seen[0] is not None and seen[0][2:] == size
+    try:
+        harness.wait_for(sized, what=f"the window at {size}")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; last seen {seen}") from None
+
+
 @unittest.skipUnless(WINDOWS_EXE, "the Windows build was not requested")
 class WindowsWindow(unittest.TestCase):
     def session(self, **program_args):
         self.assertTrue(os.path.isfile(WINDOWS_EXE), WINDOWS_EXE)
         wine = self.enterContext(wine_session("wineprefix-e2e", **program_args))
-        harness.wait_for(lambda: (wine.geometry() or (0, 0, 0, 0))[2:] == START_SIZE,
-                         what="the window at its start size")
+        wait_size(wine, START_SIZE)
         return wine
+
+    def test_first_frame_sizes_the_window_for_the_display_resolution(self):
+        # The factor DPI / 96 is never below 1.
+        for dpi, size in [(144, (780, 495)), (72, START_SIZE)]:
+            with self.subTest(dpi=dpi), wine_session("wineprefix-e2e", dpi=dpi) as wine:
+                wait_size(wine, size)
 
     def test_header_drags_and_edges_resize(self):
         wine = self.session()

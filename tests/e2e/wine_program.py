@@ -73,9 +73,10 @@ def wine_session(prefix_name, with_window_manager=False, **program_args):
 class WineProgram:
     """zedudoz.exe under Wine, by default inside a Wine virtual desktop of
     DESKTOP_SIZE at the screen's origin, whose background has the color
-    `background` (R, G, B)."""
+    `background` (R, G, B); `dpi` is the system's display resolution."""
 
-    def __init__(self, xserver, prefix, virtual_desktop=True, background=None, state_file=None):
+    def __init__(self, xserver, prefix, virtual_desktop=True, background=None, state_file=None,
+                 dpi=96):
         self.env = xserver.env({
             "WINEPREFIX": prefix,
             "WINEARCH": "win64",
@@ -94,6 +95,9 @@ class WineProgram:
             # Read when the desktop starts.
             self.wine("wine", "reg", "add", r"HKCU\Control Panel\Colors", "/v", "Background",
                       "/t", "REG_SZ", "/d", " ".join(map(str, background)), "/f")
+        # Set every time: the prefix keeps what the previous session chose.
+        self.wine("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                  "/t", "REG_DWORD", "/d", str(dpi), "/f")
         cmd = ["wine", "zedudoz.exe"]
         if virtual_desktop:
             cmd = ["wine", "explorer", "/desktop=zedudoz,%dx%d" % DESKTOP_SIZE, "zedudoz.exe"]
