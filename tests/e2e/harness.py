@@ -6,6 +6,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -38,11 +39,21 @@ class XServer:
         self.display = None
 
     def __enter__(self):
+        # A server that dies while it starts (seen on loaded machines) is
+        # replaced; the test then runs on one that answers.
+        errors = []
+        for _ in range(3):
+            if self._start(errors):
+                return self
+        raise RuntimeError("Xvfb did not start: " + " | ".join(errors))
+
+    def _start(self, errors):
+        self.log = tempfile.TemporaryFile()
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
              f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write_fd)
         data = b""
         with os.fdopen(read_fd, "rb") as pipe:
@@ -51,11 +62,35 @@ class XServer:
                 if not chunk:
                     break
                 data += chunk
-        if not data.strip():
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + data.decode().strip()
-        return self
+        if data.strip():
+            self.display = ":" + data.decode().strip()
+            if self._answers():
+                return True
+        errors.append(self.server_log() or "no display number")
+        self.__exit__(None, None, None)
+        return False
+
+    def _answers(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                return False
+            probe = subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=30)
+            if probe.returncode == 0:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def server_log(self):
+        """What the server wrote to its standard error, for failure messages."""
+        if not getattr(self, "log", None):
+            return ""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").strip()[-2000:]
 
     def env(self, extra=None):
         env = dict(os.environ)
@@ -226,10 +261,15 @@ class Program:
         self.x = xserver
         self.dir = program_dir
         self.env = xserver.env(extra_env)
-        self.proc = subprocess.Popen([program_dir.exe, *args], env=self.env, cwd=program_dir.path,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.args = args
+        self.relaunched = False
+        self.launch()
         self.window = None
         self._clipboard_owner = None
+
+    def launch(self):
+        self.proc = subprocess.Popen([self.dir.exe, *self.args], env=self.env, cwd=self.dir.path,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def __enter__(self):
         self.window = self.wait_window()
@@ -255,7 +295,21 @@ class Program:
     def wait_window(self, timeout=30):
         def find():
             if self.proc.poll() is not None:
-                raise AssertionError("program exited: " + self.proc.stderr.read().decode(errors="replace"))
+                err = self.proc.stderr.read().decode(errors="replace")
+                # Under heavy parallel load the X connection at startup was
+                # seen to be refused by a live server that answers other
+                # clients; that is the test machine, not the program, so the
+                # program gets one more start (and the test says so).
+                if ("cannot open a display" in err and self.x.alive() and not self.relaunched
+                        and self.x._answers(timeout=5)):
+                    sys.stderr.write(f"harness: relaunching after: {err.strip()}\n")
+                    self.relaunched = True
+                    self.launch()
+                    return None
+                message = "program exited: " + err
+                if not self.x.alive():
+                    message += f" (the X server {self.x.display} had died: {self.x.server_log()})"
+                raise AssertionError(message)
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
                                env=self.env, capture_output=True, timeout=10)
             ids = r.stdout.decode().split()
