@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import harness  # noqa: E402  (the private Xvfb server of the end-to-end tests)
+
 MEMORY_AT = 3.0        # seconds after exec
 IDLE_SECONDS = 10.0
 POLL = 0.01
@@ -29,30 +32,6 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 TARGET_CPU_PERCENT = 1.0
 TARGET_STARTUP_RATIO = 0.5
 TARGET_MEMORY_RATIO = 0.6
-
-
-class XServer:
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        data = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not data.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                data += chunk
-        if not data.strip():
-            self.proc.kill()
-            sys.exit("Xvfb did not start")
-        self.display = ":" + data.decode().strip()
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
 
 
 def cpu_seconds(pid):
@@ -127,7 +106,7 @@ def main():
         sys.exit(__doc__)
     ours = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    x = XServer()
+    x = harness.XServer().__enter__()
     scratch = tempfile.mkdtemp(prefix="zedudoz-idle-")
     try:
         env = dict(os.environ)
@@ -153,7 +132,7 @@ def main():
                       f"memory {result['memory'] / 1024:6.1f} MiB (GL driver {result['driver'] / 1024:5.1f})  "
                       f"idle CPU {result['cpu']:5.2f} %", flush=True)
     finally:
-        x.stop()
+        x.__exit__(None, None, None)
         shutil.rmtree(scratch, ignore_errors=True)
 
     median = {name: {key: statistics.median(r[key] for r in rs) for key in rs[0]}

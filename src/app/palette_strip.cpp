@@ -2,6 +2,7 @@
 // scrollbar. Slot clicks store, use and clear colors and rewrite the file.
 #include <cmath>
 
+#include "app/input_mapping.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -18,9 +19,7 @@ constexpr int visible_slots = 9;  // the ninth shows in part while scrolling
 constexpr float slot_radius = 5;
 constexpr float slot_checker_cell = 5;
 constexpr float slot_hover_margin = 1;
-constexpr float scroll_range = 92;  // the first slot index of the last page
 constexpr float thumb_travel = 166;
-constexpr float thumb_width = 26;
 constexpr float scrollbar_margin = 4;
 constexpr float scrollbar_radius = 2.5f;
 
@@ -78,7 +77,7 @@ void draw_palette_scrollbar(AppState& app) {
     const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
                          mouse_inside(app, track, scrollbar_margin);
     const bool active = app.drag.kind == DragKind::scrollbar || hovered;
-    const Rect thumb{track.x + app.scroll_pos / scroll_range * thumb_travel, track.y, thumb_width,
+    const Rect thumb{track.x + app.scroll_pos / palette_scroll_limit * thumb_travel, track.y, scrollbar_thumb_width,
                      track.h};
     fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
     if (hovered) {
