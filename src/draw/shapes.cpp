@@ -52,6 +52,37 @@ const char* const shape_fragment_source =
     "    gl_FragColor = vec4(c.rgb, c.a * a);\n"
     "}";
 
+// The fragment shader above in C++ for the software renderer, line for line
+// the same math in float. Uniforms in declaration order: u_size (2),
+// u_radius, u_stroke, u_blur, u_checker, u_inset (2).
+shell::FragmentColor shape_fragment(const shell::FragmentInput& in) {
+    const float* u = in.uniforms;
+    const float size_x = u[0], size_y = u[1], radius = u[2], stroke = u[3], blur = u[4],
+                checker = u[5], inset_x = u[6], inset_y = u[7];
+    const float px = (in.u - 0.5f) * size_x, py = (in.v - 0.5f) * size_y;
+    const float half_x = size_x * 0.5f - (blur - 1.0f) * 0.5f;
+    const float half_y = size_y * 0.5f - (blur - 1.0f) * 0.5f;
+    const float qx = std::fabs(px) - (half_x - radius), qy = std::fabs(py) - (half_y - radius);
+    const float mx = std::max(qx, 0.0f), my = std::max(qy, 0.0f);
+    const float d = std::sqrt(mx * mx + my * my) + std::min(std::max(qx, qy), 0.0f) - radius;
+    float a = std::clamp(0.5f - d / blur, 0.0f, 1.0f);
+    if (stroke > 0.0f) a *= std::clamp(0.5f + d + stroke, 0.0f, 1.0f);
+    const float tx = std::clamp((in.u - inset_x) / (1.0f - 2.0f * inset_x), 0.002f, 0.998f);
+    const float ty = std::clamp((in.v - inset_y) / (1.0f - 2.0f * inset_y), 0.002f, 0.998f);
+    const shell::FragmentColor t = in.texture->sample(tx, ty);
+    shell::FragmentColor c{t.r * in.color.r, t.g * in.color.g, t.b * in.color.b,
+                           t.a * in.color.a};
+    if (checker > 0.0f) {
+        const float gx = std::floor(in.u * size_x / checker);
+        const float gy = std::floor(in.v * size_y / checker);
+        const float k = (gx + gy) - 2.0f * std::floor((gx + gy) / 2.0f);
+        const float board = 1.0f + (0.76f - 1.0f) * k;
+        c = {board + (c.r - board) * c.a, board + (c.g - board) * c.a,
+             board + (c.b - board) * c.a, 1.0f};
+    }
+    return {c.r, c.g, c.b, c.a * a};
+}
+
 constexpr float pill_end_inset = 2.75f;  // design units kept free at each end of a pill
 constexpr float segment_angle_bias = 0.000001f;  // keeps horizontal segments on the rotated path
 constexpr float panel_radius = 5.0f;
@@ -99,8 +130,8 @@ bool create_shape_material(shell::Material* out, std::string* error) {
         {"u_blur", 1}, {"u_checker", 1}, {"u_inset", 2},
     };
     std::string layer_error;
-    if (shell::create_material(shape_vertex_source, shape_fragment_source, uniforms,
-                               shell::PipelineDesc{true}, out, &layer_error))
+    if (shell::create_material(shape_vertex_source, shape_fragment_source, shape_fragment,
+                               uniforms, shell::PipelineDesc{true}, out, &layer_error))
         return true;
     if (error) *error = "shape shader: " + layer_error;
     return false;

@@ -1,4 +1,6 @@
-// The 2-D drawing layer over OpenGL (ES 2.0, or desktop GL 2.1 as fallback).
+// The 2-D drawing layer over OpenGL (ES 2.0, or desktop GL 2.1 as fallback),
+// or over its own software rasteriser where the display has no hardware
+// rendering (the window shell chooses when it opens the window).
 //
 // Drawing calls do not touch GL: they append to the frame's command list,
 // which end_frame() (or read_framebuffer()) submits in order. Consecutive
@@ -48,9 +50,41 @@ struct UniformDesc {
     int components = 1;  // 1 or 2 floats
 };
 
-// --- setup (called by the window shell once the GL context exists) -------
-bool gfx_init(std::string* error);
+// A color with channels 0..1, as a fragment program sees and returns it.
+struct FragmentColor {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+// A texture as the software renderer samples it: RGBA8 rows top to bottom,
+// bilinear filtering, clamp to edge, texel centres at (i + 0.5) / size.
+struct TextureSampler {
+    const uint8_t* rgba = nullptr;
+    int width = 0, height = 0;
+    FragmentColor sample(float u, float v) const;
+};
+
+// What a fragment program gets for one pixel: the interpolated texture
+// coordinates and vertex color (divided by 255), the material's uniform
+// values in the order they were declared (two floats for a vec2) and the
+// bound texture.
+struct FragmentInput {
+    float u = 0, v = 0;
+    FragmentColor color;
+    const float* uniforms = nullptr;
+    const TextureSampler* texture = nullptr;
+};
+
+// The C++ twin of a material's fragment shader, run per pixel by the
+// software renderer; returns the color before blending.
+using FragmentProgram = FragmentColor (*)(const FragmentInput& in);
+
+enum class GfxBackend : uint8_t { gl, software };
+
+// --- setup (called by the window shell once the window exists; for GL once
+// its context is current) ---------------------------------------------------
+bool gfx_init(GfxBackend backend, std::string* error);
 void gfx_shutdown();
+GfxBackend gfx_backend();
 
 // --- per frame -------------------------------------------------------------
 void clear_background(Color8 color);
@@ -70,9 +104,12 @@ void destroy_texture(Texture texture);
 uint64_t texture_version(Texture texture);
 
 // --- materials ---------------------------------------------------------------
+// GL compiles the GLSL sources; the software renderer runs fragment_program
+// instead and fails without one. The vertex stage is fixed: positions
+// through the camera, uv and color / 255 passed on.
 bool create_material(const char* vertex_source, const char* fragment_source,
-                     const std::vector<UniformDesc>& uniforms, const PipelineDesc& pipeline,
-                     Material* out, std::string* error);
+                     FragmentProgram fragment_program, const std::vector<UniformDesc>& uniforms,
+                     const PipelineDesc& pipeline, Material* out, std::string* error);
 void set_uniform(Material material, const char* name, float value);
 void set_uniform2(Material material, const char* name, float x, float y);
 void use_material(Material material);
@@ -116,7 +153,8 @@ int framebuffer_width();
 int framebuffer_height();
 
 // Statistics of the last finished frame, for benchmarks and tests.
-// draw_calls: GL draw calls issued (0 for an unchanged frame); commands: draw
+// draw_calls: GL draw calls issued, or commands rasterised by the software
+// renderer (0 for an unchanged frame); commands: draw
 // and clear requests recorded (several requests merge into one draw call when
 // they batch); frames_submitted and frames_unchanged count the finished
 // frames that were drawn and those skipped as equal to the screen.
@@ -128,9 +166,10 @@ struct GfxStats {
 };
 GfxStats gfx_stats();
 
-// Whether the fragment shader runs with highp floats (raised from mediump).
+// Whether the fragment shader runs with highp floats (raised from mediump);
+// the software renderer always computes in float.
 bool gfx_has_highp();
-// "GLES 2.0" or "GL 2.1" and the like, for diagnostics.
+// "GLES 2.0", "GL 2.1" and the like, or "software", for diagnostics.
 std::string gfx_context_description();
 
 }  // namespace shell

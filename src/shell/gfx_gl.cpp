@@ -6,6 +6,7 @@
 
 #include "shell/frame_list.h"
 #include "shell/gfx.h"
+#include "shell/gfx_soft.h"
 #include "shell/gl_api.h"
 
 namespace shell {
@@ -44,7 +45,9 @@ struct UniformSlot {
 };
 
 struct MaterialSlot {
+    bool alive = false;
     GLuint program = 0;
+    FragmentProgram fragment_program = nullptr;  // software backend; null for the default
     GLint model_location = -1;
     GLint projection_location = -1;
     GLint texture_location = -1;
@@ -59,6 +62,7 @@ struct MaterialSlot {
 
 struct TextureSlot {
     GLuint name = 0;
+    std::vector<uint8_t> pixels;  // software backend: the content, rows top to bottom
     int width = 0, height = 0;
     uint64_t version = 0;
     uint64_t content = 0;  // see DrawState::texture_content
@@ -67,6 +71,7 @@ struct TextureSlot {
 
 struct GfxState {
     bool ready = false;
+    GfxBackend backend = GfxBackend::gl;
     bool es = false;
     bool highp = false;
     // Desktop drivers without ARB_ES2_compatibility reject "#version 100".
@@ -80,6 +85,9 @@ struct GfxState {
     Scissor scissor;
     Camera camera;
     int framebuffer_w = 0, framebuffer_h = 0;
+    // Software backend: the framebuffer, rows top to bottom.
+    std::vector<uint8_t> soft_pixels;
+    int soft_w = 0, soft_h = 0;
     uint64_t next_texture_content = 1;
     FrameList frame;
     // What the screen shows, unless screen_stale says it may not.
@@ -96,7 +104,7 @@ GfxState g;
 
 int material_slot(Material material) {
     if (material.id < 1 || material.id >= static_cast<int>(g.materials.size())) return 0;
-    return g.materials[material.id].program ? material.id : 0;
+    return g.materials[material.id].alive ? material.id : 0;
 }
 
 int texture_slot(Texture texture) {
@@ -250,21 +258,36 @@ bool build_program(const char* vertex_source, const char* fragment_source, GLuin
     return false;
 }
 
+// `is_default`: the layer's own material, which the software backend runs
+// without a fragment program.
 bool add_material(const char* vertex_source, const char* fragment_source,
+                  FragmentProgram fragment_program, bool is_default,
                   const std::vector<UniformDesc>& uniforms, const PipelineDesc& pipeline,
                   int* slot, std::string* error) {
     MaterialSlot material;
-    if (!build_program(vertex_source, fragment_source, &material.program, error)) return false;
+    material.alive = true;
     material.alpha_blend = pipeline.alpha_blend;
-    material.model_location = gl::glGetUniformLocation(material.program, "Model");
-    material.projection_location = gl::glGetUniformLocation(material.program, "Projection");
-    material.texture_location = gl::glGetUniformLocation(material.program, "Texture");
+    const bool software = g.backend == GfxBackend::software;
+    if (software) {
+        if (!fragment_program && !is_default) {
+            *error = "fragment shader: the software renderer needs the material's C++ fragment "
+                     "program";
+            return false;
+        }
+        material.fragment_program = fragment_program;
+    } else {
+        if (!build_program(vertex_source, fragment_source, &material.program, error)) return false;
+        material.model_location = gl::glGetUniformLocation(material.program, "Model");
+        material.projection_location = gl::glGetUniformLocation(material.program, "Projection");
+        material.texture_location = gl::glGetUniformLocation(material.program, "Texture");
+    }
     int offset = 0;
     for (const UniformDesc& desc : uniforms) {
         UniformSlot uniform;
         uniform.name = desc.name;
         uniform.components = desc.components == 2 ? 2 : 1;
-        uniform.location = gl::glGetUniformLocation(material.program, desc.name.c_str());
+        if (!software)
+            uniform.location = gl::glGetUniformLocation(material.program, desc.name.c_str());
         uniform.offset = offset;
         offset += uniform.components;
         material.uniforms.push_back(uniform);
@@ -272,6 +295,11 @@ bool add_material(const char* vertex_source, const char* fragment_source,
     material.values.assign(static_cast<size_t>(offset), 0.0f);
     material.applied = material.values;
 
+    if (software) {
+        *slot = static_cast<int>(g.materials.size());
+        g.materials.push_back(std::move(material));
+        return true;
+    }
     gl::glUseProgram(material.program);
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (material.model_location >= 0)
@@ -323,6 +351,10 @@ TextureSlot make_texture_slot(int width, int height, const uint8_t* rgba) {
     slot.height = height;
     slot.content = g.next_texture_content++;
     slot.alive = true;
+    if (g.backend == GfxBackend::software) {
+        slot.pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+        return slot;
+    }
     gl::glGenTextures(1, &slot.name);
     gl::glBindTexture(GL_TEXTURE_2D, slot.name);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -378,10 +410,68 @@ void set_vertex_pointers(uint32_t first_vertex) {
                               at(offsetof(Vertex, color)));
 }
 
+// The framebuffer follows the size the shell sets; new pixels start black.
+void prepare_soft_target() {
+    if (g.soft_w == g.framebuffer_w && g.soft_h == g.framebuffer_h) return;
+    g.soft_w = g.framebuffer_w;
+    g.soft_h = g.framebuffer_h;
+    g.soft_pixels.assign(static_cast<size_t>(g.soft_w) * g.soft_h * 4, 0);
+}
+
+void flush_software() {
+    prepare_soft_target();
+    FrameList& frame = g.frame;
+    const soft::Target target{g.soft_pixels.data(), g.soft_w, g.soft_h};
+    for (size_t i = frame.submitted; i < frame.commands.size(); ++i) {
+        const Command& command = frame.commands[i];
+        if (command.kind == CommandKind::clear) {
+            soft::clear(target, command.clear_color);
+            continue;
+        }
+        const MaterialSlot& material = g.materials[command.material];
+        const TextureSlot& texture = g.textures[command.texture];
+        soft::Draw draw;
+        draw.vertices = frame.vertices.data() + command.vertex_offset;
+        draw.vertex_count = command.vertex_count;
+        draw.indices = frame.indices.data() + command.index_offset;
+        draw.index_count = command.index_count;
+        draw.camera = command.camera;
+        draw.scissor = command.scissor;
+        draw.program = material.fragment_program;
+        draw.uniforms = frame.uniforms.data() + command.uniform_offset;
+        draw.texture = {texture.pixels.data(), texture.width, texture.height};
+        draw.white_texture = command.texture == 0;
+        draw.alpha_blend = material.alpha_blend;
+        soft::draw(target, draw);
+        ++g.pending.draw_calls;
+    }
+    frame.submitted = static_cast<uint32_t>(frame.commands.size());
+}
+
+bool init_software(std::string* error) {
+    g.description = "software";
+    g.highp = true;
+    g.ready = true;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    g.textures.push_back(make_texture_slot(1, 1, white));
+    int default_slot = 0;
+    std::string material_error;
+    if (!add_material(default_vertex_source, default_fragment_source, nullptr, true, {},
+                      PipelineDesc{}, &default_slot, &material_error)) {
+        if (error) *error = "default material: " + material_error;
+        gfx_shutdown();
+        return false;
+    }
+    g.current_material = 0;
+    return true;
+}
+
 }  // namespace
 
-bool gfx_init(std::string* error) {
+bool gfx_init(GfxBackend backend, std::string* error) {
     gfx_shutdown();
+    g.backend = backend;
+    if (backend == GfxBackend::software) return init_software(error);
     std::string missing;
     if (!gl::load_functions(&missing)) {
         if (error) *error = missing;
@@ -425,8 +515,8 @@ bool gfx_init(std::string* error) {
 
     int default_slot = 0;
     std::string shader_error;
-    if (!add_material(default_vertex_source, default_fragment_source, {}, PipelineDesc{},
-                      &default_slot, &shader_error)) {
+    if (!add_material(default_vertex_source, default_fragment_source, nullptr, true, {},
+                      PipelineDesc{}, &default_slot, &shader_error)) {
         if (error) *error = "default material: " + shader_error;
         gfx_shutdown();
         return false;
@@ -436,7 +526,7 @@ bool gfx_init(std::string* error) {
 }
 
 void gfx_shutdown() {
-    if (g.ready) {
+    if (g.ready && g.backend == GfxBackend::gl) {
         for (const MaterialSlot& material : g.materials)
             if (material.program) gl::glDeleteProgram(material.program);
         for (const TextureSlot& texture : g.textures)
@@ -484,10 +574,14 @@ void update_texture(Texture texture, const uint8_t* rgba) {
     // Draws recorded earlier this frame must keep showing the old content.
     if (g.frame.pending_use_of(slot)) flush();
     TextureSlot& target = g.textures[slot];
-    gl::glBindTexture(GL_TEXTURE_2D, target.name);
-    gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, rgba);
+    if (g.backend == GfxBackend::software) {
+        std::memcpy(target.pixels.data(), rgba, target.pixels.size());
+    } else {
+        gl::glBindTexture(GL_TEXTURE_2D, target.name);
+        gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, rgba);
+    }
     ++target.version;
     target.content = g.next_texture_content++;
 }
@@ -496,7 +590,7 @@ void destroy_texture(Texture texture) {
     const int slot = texture_slot(texture);
     if (!g.ready || slot == 0) return;
     if (g.frame.pending_use_of(slot)) flush();
-    gl::glDeleteTextures(1, &g.textures[slot].name);
+    if (g.backend == GfxBackend::gl) gl::glDeleteTextures(1, &g.textures[slot].name);
     g.textures[slot] = TextureSlot{};
     g.free_texture_slots.push_back(slot);
 }
@@ -507,15 +601,16 @@ uint64_t texture_version(Texture texture) {
 }
 
 bool create_material(const char* vertex_source, const char* fragment_source,
-                     const std::vector<UniformDesc>& uniforms, const PipelineDesc& pipeline,
-                     Material* out, std::string* error) {
+                     FragmentProgram fragment_program, const std::vector<UniformDesc>& uniforms,
+                     const PipelineDesc& pipeline, Material* out, std::string* error) {
     std::string message;
     int slot = 0;
     if (!g.ready) {
         message = "the drawing layer is not initialised";
     } else if (!vertex_source || !fragment_source) {
         message = "missing shader source";
-    } else if (add_material(vertex_source, fragment_source, uniforms, pipeline, &slot, &message)) {
+    } else if (add_material(vertex_source, fragment_source, fragment_program, false, uniforms,
+                            pipeline, &slot, &message)) {
         if (out) out->id = slot;
         return true;
     }
@@ -586,6 +681,10 @@ void clear_scissor() { g.scissor = Scissor{}; }
 void flush() {
     if (!g.ready || g.frame.submitted >= g.frame.commands.size()) return;
     g.frame_in_back_buffer = true;
+    if (g.backend == GfxBackend::software) {
+        flush_software();
+        return;
+    }
     FrameList& frame = g.frame;
     gl::glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
     gl::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
@@ -679,6 +778,19 @@ void mark_screen_stale() { g.screen_stale = true; }
 bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height) {
     if (!g.ready || !rgba || g.framebuffer_w <= 0 || g.framebuffer_h <= 0) return false;
     flush();
+    if (g.backend == GfxBackend::software) {
+        // A frame that drew nothing since the framebuffer was resized still
+        // reads at the framebuffer's size.
+        prepare_soft_target();
+        const size_t row = static_cast<size_t>(g.soft_w) * 4;
+        rgba->resize(row * g.soft_h);
+        for (int y = 0; y < g.soft_h; ++y)
+            std::memcpy(rgba->data() + row * (g.soft_h - 1 - y), g.soft_pixels.data() + row * y,
+                        row);
+        if (width) *width = g.soft_w;
+        if (height) *height = g.soft_h;
+        return true;
+    }
     for (int i = 0; i < 16 && gl::glGetError() != GL_NO_ERROR; ++i) {
     }
     rgba->resize(static_cast<size_t>(g.framebuffer_w) * g.framebuffer_h * 4);
@@ -700,6 +812,19 @@ int framebuffer_width() { return g.framebuffer_w; }
 int framebuffer_height() { return g.framebuffer_h; }
 
 GfxStats gfx_stats() { return g.last; }
+
+GfxBackend gfx_backend() { return g.backend; }
+
+namespace soft {
+
+const uint8_t* framebuffer_pixels(int* width, int* height) {
+    if (g.backend != GfxBackend::software || g.soft_pixels.empty()) return nullptr;
+    if (width) *width = g.soft_w;
+    if (height) *height = g.soft_h;
+    return g.soft_pixels.data();
+}
+
+}  // namespace soft
 
 bool gfx_has_highp() { return g.highp; }
 

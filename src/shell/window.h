@@ -1,5 +1,5 @@
-// The window shell over SDL2: one window with a GL context, the clock,
-// polled input, clipboard and cursors.
+// The window shell over SDL2: one window drawn with GL or with the drawing
+// layer's software renderer, the clock, polled input, clipboard and cursors.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,17 @@
 
 namespace shell {
 
+// How the drawing layer draws the window.
+//  - gl: a GL context (ES 2.0 first, then desktop GL 2.1+); no fallback.
+//  - software: the layer's own rasteriser into memory, shown through SDL's
+//    window surface; no GL library is loaded.
+//  - automatic: the environment variable ZED_RENDERER ("gl" or "software")
+//    decides when set; otherwise software on an X server that offers no
+//    direct hardware rendering (none of DRI3, DRI2, NV-GLX: Xvfb, VNC,
+//    remote desktops), GL everywhere else, and software when no usable GL
+//    context can be made (old or missing drivers, remote Windows sessions).
+enum class Renderer : uint8_t { automatic, gl, software };
+
 struct WindowConfig {
     std::string title;
     int width = 0;   // logical pixels
@@ -18,12 +29,14 @@ struct WindowConfig {
     bool high_dpi = true;
     bool resizable = true;
     bool fullscreen = false;
-    int sample_count = 1;
+    int sample_count = 1;  // GL only
+    Renderer renderer = Renderer::automatic;
     std::vector<Image> icons;  // largest is used where only one is accepted
 };
 
-// Creates the window and its GL context (ES 2.0 first, then desktop GL 2.1+)
-// and initialises the drawing layer. On failure returns false with a message.
+// Creates the window, with a GL context unless the renderer chosen (see
+// Renderer) is software, and initialises the drawing layer. On failure
+// returns false with a message.
 bool open_window(const WindowConfig& config, std::string* error);
 void close_window();
 

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "shell/gfx.h"
+#include "shell/gfx_soft.h"
 #include "shell/text.h"
 #include "shell/window.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(__linux__)
+#include <X11/Xlib.h>
+#endif
 // X.h names a constant CursorShape; ours is the enum of window.h.
 #undef CursorShape
 
@@ -37,6 +41,9 @@ constexpr ContextRequest context_requests[] = {
 struct WindowShell {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    // Drawn by the software renderer and shown through the window surface;
+    // no SDL_GL_* call is made then.
+    bool software = false;
     bool quit_requested = false;
 
     uint64_t clock_start = 0;
@@ -155,9 +162,16 @@ bool headless_fallback() {
     return !requested || std::string_view(requested).find(name) == std::string_view::npos;
 }
 
+void drawable_size(int* w, int* h) {
+    if (s.software)
+        SDL_GetWindowSizeInPixels(s.window, w, h);
+    else
+        SDL_GL_GetDrawableSize(s.window, w, h);
+}
+
 void update_framebuffer_size() {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    drawable_size(&w, &h);
     set_framebuffer_size(w, h);
     set_text_display_scale(display_scale());
 }
@@ -195,6 +209,91 @@ SDL_HitTestResult answer_hit_test(SDL_Window*, const SDL_Point* point, void*) {
     return SDL_HITTEST_NORMAL;
 }
 
+SDL_Window* create_window(const WindowConfig& config, uint32_t flags) {
+    if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            std::max(config.width, 1), std::max(config.height, 1), flags);
+}
+
+// Creates a window without GL, drawn by the software renderer and shown
+// through SDL's window surface.
+bool try_software(const WindowConfig& config, std::string* error) {
+    // Without this SDL may put the surface on a GL or Direct3D texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s.window = create_window(config, 0);
+    if (!s.window) {
+        *error = std::string("software: ") + SDL_GetError();
+        return false;
+    }
+    s.software = true;
+    update_framebuffer_size();
+    std::string gfx_error;
+    if (gfx_init(GfxBackend::software, &gfx_error)) return true;
+    *error = "software: " + gfx_error;
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    s.software = false;
+    return false;
+}
+
+// Copies the software framebuffer into the window surface, converted to its
+// pixel format, and shows it. The surface is asked for anew every time: a
+// resize replaces it.
+void present_software() {
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    int width = 0, height = 0;
+    const uint8_t* pixels = soft::framebuffer_pixels(&width, &height);
+    if (!surface || !pixels) return;
+    const int w = std::min(width, surface->w), h = std::min(height, surface->h);
+    if (w <= 0 || h <= 0) return;
+    const bool lock = SDL_MUSTLOCK(surface);
+    if (lock && SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, pixels, width * 4, surface->format->format,
+                      surface->pixels, surface->pitch);
+    if (lock) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(s.window);
+}
+
+#if defined(__linux__)
+// Whether the X server offers direct hardware rendering to its clients: DRI3
+// or DRI2 (Mesa's hardware drivers) or NV-GLX (NVIDIA's driver, which has no
+// DRI). Xvfb, VNC and most remote X servers offer none, and GL there is
+// Mesa's llvmpipe, which costs more than drawing the window ourselves.
+// When the display cannot be asked, GL is tried as usual.
+bool x11_offers_direct_rendering() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    bool direct = false;
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, first_event = 0, first_error = 0;
+        if (XQueryExtension(display, name, &opcode, &first_event, &first_error)) direct = true;
+    }
+    XCloseDisplay(display);
+    return direct;
+}
+#endif
+
+// ZED_RENDERER in the environment overrides an automatic choice.
+Renderer requested_renderer(Renderer configured) {
+    if (configured != Renderer::automatic) return configured;
+    const char* value = SDL_getenv("ZED_RENDERER");
+    if (!value) return Renderer::automatic;
+    const std::string_view name = value;
+    if (name == "gl") return Renderer::gl;
+    if (name == "software") return Renderer::software;
+    return Renderer::automatic;
+}
+
+bool prefer_software() {
+#if defined(__linux__)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11") return !x11_offers_direct_rendering();
+#endif
+    return false;
+}
+
 // Creates the window and a context of the requested kind, and initialises
 // the drawing layer on it. On failure everything made is released again.
 bool try_context(const WindowConfig& config, const ContextRequest& request, std::string* error) {
@@ -212,13 +311,7 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? config.sample_count : 0);
 
-    uint32_t flags = SDL_WINDOW_OPENGL;
-    if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, std::max(config.width, 1),
-                                std::max(config.height, 1), flags);
+    s.window = create_window(config, SDL_WINDOW_OPENGL);
     if (!s.window) {
         *error = std::string(request.name) + ": " + SDL_GetError();
         return false;
@@ -227,7 +320,7 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     std::string gfx_error;
     if (s.context && SDL_GL_MakeCurrent(s.window, s.context) == 0) {
         update_framebuffer_size();
-        if (gfx_init(&gfx_error)) return true;
+        if (gfx_init(GfxBackend::gl, &gfx_error)) return true;
         *error = std::string(request.name) + ": " + gfx_error;
     } else {
         *error = std::string(request.name) + ": " + SDL_GetError();
@@ -268,21 +361,34 @@ bool open_window(const WindowConfig& config, std::string* error) {
                     " driver is available)");
     }
 
+    // Automatic: software where the display has no hardware rendering, else
+    // GL, and software again when no GL context can be made.
+    const Renderer renderer = requested_renderer(config.renderer);
+    const bool software_first =
+        renderer == Renderer::software || (renderer == Renderer::automatic && prefer_software());
     std::string attempts;
-    for (const ContextRequest& request : context_requests) {
-        std::string attempt_error;
-        if (try_context(config, request, &attempt_error)) {
-            attempts.clear();
-            break;
+    if (!software_first) {
+        for (const ContextRequest& request : context_requests) {
+            std::string attempt_error;
+            if (try_context(config, request, &attempt_error)) break;
+            attempts += (attempts.empty() ? "" : "; ") + attempt_error;
         }
-        attempts += (attempts.empty() ? "" : "; ") + attempt_error;
+        if (!s.window && renderer == Renderer::gl) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail("no usable OpenGL context (" + attempts + ")");
+        }
     }
     if (!s.window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail("no usable OpenGL context (" + attempts + ")");
+        std::string attempt_error;
+        if (!try_software(config, &attempt_error)) {
+            attempts += (attempts.empty() ? "" : "; ") + attempt_error;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail("no usable renderer (" + attempts + ")");
+        }
     }
 
-    SDL_GL_SetSwapInterval(1);  // not every driver can; unpaced frames are fine
+    // Not every driver can; unpaced frames are fine.
+    if (!s.software) SDL_GL_SetSwapInterval(1);
     set_icon(config.icons);
     s.icons = config.icons;
     SDL_StartTextInput();
@@ -311,10 +417,11 @@ void close_window() {
         cursor = nullptr;
     }
     SDL_StopTextInput();
-    SDL_GL_DeleteContext(s.context);
+    if (s.context) SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     s.context = nullptr;
     s.window = nullptr;
+    s.software = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -393,7 +500,10 @@ bool pump_events() {
 void end_frame() {
     if (!s.window) return;
     if (finish_frame()) {
-        SDL_GL_SwapWindow(s.window);
+        if (s.software)
+            present_software();
+        else
+            SDL_GL_SwapWindow(s.window);
         ++s.presented_frames;
     }
     ++s.frames_run;
@@ -432,7 +542,7 @@ float display_scale() {
     if (!s.window) return 1.0f;
     int w = 0, h = 0, drawable_w = 0, drawable_h = 0;
     SDL_GetWindowSize(s.window, &w, &h);
-    SDL_GL_GetDrawableSize(s.window, &drawable_w, &drawable_h);
+    drawable_size(&drawable_w, &drawable_h);
     if (w <= 0 || drawable_w <= 0) return 1.0f;
     return static_cast<float>(drawable_w) / static_cast<float>(w);
 }

@@ -113,13 +113,81 @@ TEST_F(RenderTest, CameraMapsDesignUnitsFromTheTopLeft) {
     EXPECT_EQ(pixels.value(20, 30), 0);
 }
 
+const char* const plain_vertex_source =
+    "#version 100\n"
+    "attribute vec3 position;\n"
+    "attribute vec2 texcoord;\n"
+    "attribute vec4 color0;\n"
+    "varying mediump vec2 uv;\n"
+    "varying lowp vec4 color;\n"
+    "uniform mat4 Model;\n"
+    "uniform mat4 Projection;\n"
+    "void main() {\n"
+    "    gl_Position = Projection * Model * vec4(position, 1.0);\n"
+    "    color = color0 / 255.0;\n"
+    "    uv = texcoord;\n"
+    "}";
+
+// Red follows u, blue follows v, green is the second uniform: shows that
+// both backends interpolate uv alike and pass uniforms in declared order.
+const char* const gradient_fragment_source =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "varying mediump vec2 uv;\n"
+    "varying lowp vec4 color;\n"
+    "uniform sampler2D Texture;\n"
+    "uniform float u_unused;\n"
+    "uniform float u_green;\n"
+    "void main() {\n"
+    "    gl_FragColor = vec4(uv.x, u_green, uv.y, 1.0) * texture2D(Texture, uv) * color;\n"
+    "}";
+
+shell::FragmentColor gradient_fragment(const shell::FragmentInput& in) {
+    const shell::FragmentColor t = in.texture->sample(in.u, in.v);
+    return {in.u * t.r * in.color.r, in.uniforms[1] * t.g * in.color.g,
+            in.v * t.b * in.color.b, t.a * in.color.a};
+}
+
 TEST_F(RenderTest, MaterialErrorsAreReported) {
     shell::Material material;
     std::string error;
     EXPECT_FALSE(shell::create_material("#version 100\nvoid main() { gl_Position = vec4(0.0); }",
-                                        "#version 100\nvoid main() { undefined_call(); }", {},
-                                        shell::PipelineDesc{}, &material, &error));
+                                        "#version 100\nvoid main() { undefined_call(); }",
+                                        nullptr, {}, shell::PipelineDesc{}, &material, &error));
     EXPECT_NE(error.find("fragment"), std::string::npos) << error;
+}
+
+// GL runs the GLSL, the software renderer the C++ twin; they must agree.
+TEST_F(RenderTest, MaterialDrawsWithItsFragmentProgram) {
+    shell::Material material;
+    std::string error;
+    ASSERT_TRUE(shell::create_material(plain_vertex_source, gradient_fragment_source,
+                                       gradient_fragment, {{"u_unused", 1}, {"u_green", 1}},
+                                       shell::PipelineDesc{}, &material, &error))
+        << error;
+    begin_frame(1);
+    shell::set_uniform(material, "u_green", 0.5f);
+    shell::use_material(material);
+    shell::draw_rect(0, 0, 256, 256, {255, 255, 255, 255});
+    shell::use_default_material();
+    const Pixels pixels = finish_frame();
+    for (const int x : {0, 37, 128, 255}) {
+        for (const int y : {0, 99, 200, 255}) {
+            const shell::Color8 got = pixels.at(x, y);
+            EXPECT_NEAR(got.r, x, 1) << x << "," << y;
+            EXPECT_NEAR(got.g, 128, 1) << x << "," << y;
+            EXPECT_NEAR(got.b, y, 1) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RenderTest, SoftwareMaterialNeedsAFragmentProgram) {
+    if (shell::gfx_backend() != shell::GfxBackend::software) GTEST_SKIP() << "GL compiles GLSL";
+    shell::Material material;
+    std::string error;
+    EXPECT_FALSE(shell::create_material(plain_vertex_source, gradient_fragment_source, nullptr,
+                                        {{"u_green", 1}}, shell::PipelineDesc{}, &material, &error));
+    EXPECT_NE(error.find("C++ fragment program"), std::string::npos) << error;
 }
 
 }  // namespace

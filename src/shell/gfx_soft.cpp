@@ -1,0 +1,307 @@
+#include "shell/gfx_soft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shell {
+
+namespace {
+
+constexpr float inv_255 = 1.0f / 255.0f;
+
+}  // namespace
+
+FragmentColor TextureSampler::sample(float u, float v) const {
+    if (!rgba || width <= 0 || height <= 0) return {0, 0, 0, 1};
+    if (width == 1 && height == 1)
+        return {rgba[0] * inv_255, rgba[1] * inv_255, rgba[2] * inv_255, rgba[3] * inv_255};
+    // Texel centres sit at (i + 0.5) / size; fmin/fmax also turn NaN into a
+    // finite coordinate before the conversion to int.
+    const float x = std::fmax(-1.0f, std::fmin(u * static_cast<float>(width) - 0.5f,
+                                               static_cast<float>(width)));
+    const float y = std::fmax(-1.0f, std::fmin(v * static_cast<float>(height) - 0.5f,
+                                               static_cast<float>(height)));
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float ax = x - fx, ay = y - fy;
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const int x0 = std::clamp(ix, 0, width - 1), x1 = std::clamp(ix + 1, 0, width - 1);
+    const int y0 = std::clamp(iy, 0, height - 1), y1 = std::clamp(iy + 1, 0, height - 1);
+    const size_t row0 = static_cast<size_t>(y0) * width, row1 = static_cast<size_t>(y1) * width;
+    const uint8_t* t00 = rgba + (row0 + x0) * 4;
+    const uint8_t* t10 = rgba + (row0 + x1) * 4;
+    const uint8_t* t01 = rgba + (row1 + x0) * 4;
+    const uint8_t* t11 = rgba + (row1 + x1) * 4;
+    float out[4];
+    for (int c = 0; c < 4; ++c) {
+        const float top = t00[c] + (t10[c] - t00[c]) * ax;
+        const float bottom = t01[c] + (t11[c] - t01[c]) * ax;
+        out[c] = (top + (bottom - top) * ay) * inv_255;
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+namespace soft {
+namespace {
+
+// Vertices snap to 1/256 pixel, as GPUs do; edge tests are then exact
+// integer arithmetic, so a shared edge never leaves a gap or covers twice.
+constexpr int subpixel_bits = 8;
+constexpr int64_t subpixel_one = int64_t{1} << subpixel_bits;
+constexpr int64_t subpixel_half = subpixel_one / 2;
+constexpr float coordinate_limit = 1 << 20;  // pixels; keeps edge products in 64 bits
+
+struct Clip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, pixels
+};
+
+// attribute(x, y) = c + dx * x + dy * y, in pixel coordinates.
+struct Plane {
+    double c = 0, dx = 0, dy = 0;
+};
+
+struct Planes {
+    Plane u, v, r, g, b, a;
+};
+
+int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
+    return -floor_div(-a, b);
+}
+
+float clamp01(float v) {
+    if (!(v > 0.0f)) return 0.0f;  // also NaN
+    return v < 1.0f ? v : 1.0f;
+}
+
+uint8_t to_byte(float scaled) {  // scaled in 0..255
+    return static_cast<uint8_t>(std::min(scaled + 0.5f, 255.0f));
+}
+
+// Source over destination with SRC_ALPHA, ONE_MINUS_SRC_ALPHA on all four
+// channels, rounded to bytes.
+void blend_pixel(uint8_t* p, FragmentColor s, bool alpha_blend) {
+    const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
+    if (!alpha_blend || a >= 1.0f) {
+        p[0] = to_byte(r * 255.0f);
+        p[1] = to_byte(g * 255.0f);
+        p[2] = to_byte(b * 255.0f);
+        p[3] = to_byte(a * 255.0f);
+        return;
+    }
+    if (a <= 0.0f) return;  // leaves the destination exactly as it is
+    const float keep = 1.0f - a;
+    const float weight = a * 255.0f;
+    p[0] = to_byte(r * weight + p[0] * keep);
+    p[1] = to_byte(g * weight + p[1] * keep);
+    p[2] = to_byte(b * weight + p[2] * keep);
+    p[3] = to_byte(a * weight + p[3] * keep);
+}
+
+void solid_span(uint8_t* p, int count, FragmentColor s, bool alpha_blend) {
+    const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
+    if (!alpha_blend || a >= 1.0f) {
+        const uint8_t bytes[4] = {to_byte(r * 255.0f), to_byte(g * 255.0f), to_byte(b * 255.0f),
+                                  to_byte(a * 255.0f)};
+        for (int i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
+        return;
+    }
+    if (a <= 0.0f) return;
+    const float keep = 1.0f - a;
+    const float weight = a * 255.0f;
+    const float add[4] = {r * weight + 0.5f, g * weight + 0.5f, b * weight + 0.5f,
+                          a * weight + 0.5f};
+    for (int i = 0; i < count; ++i, p += 4)
+        for (int c = 0; c < 4; ++c)
+            p[c] = static_cast<uint8_t>(std::min(add[c] + p[c] * keep, 255.0f));
+}
+
+Plane make_plane(const double x[3], const double y[3], double inv_det, float a0, float a1,
+                 float a2) {
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    Plane plane;
+    plane.dx = (d1 * (y[2] - y[0]) - d2 * (y[1] - y[0])) * inv_det;
+    plane.dy = (d2 * (x[1] - x[0]) - d1 * (x[2] - x[0])) * inv_det;
+    plane.c = a0 - plane.dx * x[0] - plane.dy * y[0];
+    return plane;
+}
+
+struct PixelPoint {
+    int64_t x, y;  // fixed point, top-left origin
+};
+
+// Design units through the camera to window coordinates as GL computes them,
+// flipped to a top-left origin, then snapped.
+bool to_pixels(const Vertex& v, const Camera& camera, int width, int height, PixelPoint* out) {
+    const float ndc_x = v.x * camera.scale_x + camera.offset_x;
+    const float ndc_y = v.y * camera.scale_y + camera.offset_y;
+    const float half_w = static_cast<float>(width) * 0.5f;
+    const float half_h = static_cast<float>(height) * 0.5f;
+    const float px = ndc_x * half_w + half_w;
+    const float py = static_cast<float>(height) - (ndc_y * half_h + half_h);
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    out->x = std::llround(std::clamp(px, -coordinate_limit, coordinate_limit) * subpixel_one);
+    out->y = std::llround(std::clamp(py, -coordinate_limit, coordinate_limit) * subpixel_one);
+    return true;
+}
+
+// Edge a -> b: e(p) = (b - a) x (p - a), positive inside for a triangle of
+// positive area. Pixels exactly on an edge belong to it when it is a top
+// edge (horizontal, inside below) or a left edge; the bias makes "inside"
+// e + bias >= 0 either way.
+struct Edge {
+    int64_t at_origin = 0;  // e at the centre of pixel (0, 0), biased
+    int64_t step_x = 0, step_y = 0;
+};
+
+Edge make_edge(PixelPoint a, PixelPoint b) {
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+    Edge edge;
+    edge.at_origin = dx * (subpixel_half - a.y) - dy * (subpixel_half - a.x) - (top_left ? 0 : 1);
+    edge.step_x = -dy * subpixel_one;
+    edge.step_y = dx * subpixel_one;
+    return edge;
+}
+
+// Narrows [lo, hi] to the pixels of row value e(x) = e0 + x * step >= 0.
+void narrow_span(int64_t e0, int64_t step, int64_t* lo, int64_t* hi) {
+    if (step > 0)
+        *lo = std::max(*lo, ceil_div(-e0, step));
+    else if (step < 0)
+        *hi = std::min(*hi, floor_div(e0, -step));
+    else if (e0 < 0)
+        *hi = *lo - 1;
+}
+
+void raster_triangle(const Target& target, const Draw& d, const Clip& clip, const Vertex* v0,
+                     const Vertex* v1, const Vertex* v2) {
+    PixelPoint p[3];
+    if (!to_pixels(*v0, d.camera, target.width, target.height, &p[0]) ||
+        !to_pixels(*v1, d.camera, target.width, target.height, &p[1]) ||
+        !to_pixels(*v2, d.camera, target.width, target.height, &p[2]))
+        return;
+    const Vertex* vertex[3] = {v0, v1, v2};
+    int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(vertex[1], vertex[2]);
+        area = -area;
+    }
+
+    const int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
+    const int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
+    const int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
+    const int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
+    // Pixels whose centre (i + 0.5) lies within the bounds, inside the clip.
+    const int64_t first_x = std::max<int64_t>(clip.x0, ceil_div(min_x - subpixel_half, subpixel_one));
+    const int64_t last_x = std::min<int64_t>(clip.x1 - 1, floor_div(max_x - subpixel_half, subpixel_one));
+    const int64_t first_y = std::max<int64_t>(clip.y0, ceil_div(min_y - subpixel_half, subpixel_one));
+    const int64_t last_y = std::min<int64_t>(clip.y1 - 1, floor_div(max_y - subpixel_half, subpixel_one));
+    if (first_x > last_x || first_y > last_y) return;
+
+    const Edge edges[3] = {make_edge(p[0], p[1]), make_edge(p[1], p[2]), make_edge(p[2], p[0])};
+
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<double>(p[i].x) / subpixel_one;
+        y[i] = static_cast<double>(p[i].y) / subpixel_one;
+    }
+    const double inv_det = 1.0 / ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+    const auto plane = [&](auto field) {
+        return make_plane(x, y, inv_det, field(*vertex[0]), field(*vertex[1]), field(*vertex[2]));
+    };
+    Planes planes;
+    planes.u = plane([](const Vertex& v) { return v.u; });
+    planes.v = plane([](const Vertex& v) { return v.v; });
+    planes.r = plane([](const Vertex& v) { return v.color.r * inv_255; });
+    planes.g = plane([](const Vertex& v) { return v.color.g * inv_255; });
+    planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
+    planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
+    const bool flat_color = vertex[0]->color == vertex[1]->color && vertex[0]->color == vertex[2]->color;
+    const Color8 c0 = vertex[0]->color;
+    const FragmentColor flat{c0.r * inv_255, c0.g * inv_255, c0.b * inv_255, c0.a * inv_255};
+    const bool solid = !d.program && d.white_texture && flat_color;
+    const bool needs_uv = d.program || !d.white_texture;
+
+    FragmentInput input;
+    input.uniforms = d.uniforms;
+    input.texture = &d.texture;
+    input.color = flat;
+    for (int64_t row = first_y; row <= last_y; ++row) {
+        int64_t lo = first_x, hi = last_x;
+        for (const Edge& edge : edges)
+            narrow_span(edge.at_origin + row * edge.step_y, edge.step_x, &lo, &hi);
+        if (lo > hi) continue;
+        const int count = static_cast<int>(hi - lo + 1);
+        uint8_t* out = target.rgba + (static_cast<size_t>(row) * target.width + lo) * 4;
+        if (solid) {
+            solid_span(out, count, flat, d.alpha_blend);
+            continue;
+        }
+        const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
+        const auto start = [cx, cy](const Plane& pl) {
+            return static_cast<float>(pl.c + pl.dx * cx + pl.dy * cy);
+        };
+        const float u0 = start(planes.u), v0 = start(planes.v);
+        const float du = static_cast<float>(planes.u.dx), dv = static_cast<float>(planes.v.dx);
+        const float r0 = start(planes.r), g0 = start(planes.g), b0 = start(planes.b),
+                    a0 = start(planes.a);
+        const float dr = static_cast<float>(planes.r.dx), dg = static_cast<float>(planes.g.dx),
+                    db = static_cast<float>(planes.b.dx), da = static_cast<float>(planes.a.dx);
+        for (int i = 0; i < count; ++i, out += 4) {
+            const float k = static_cast<float>(i);
+            if (needs_uv) {
+                input.u = u0 + du * k;
+                input.v = v0 + dv * k;
+            }
+            if (!flat_color) input.color = {r0 + dr * k, g0 + dg * k, b0 + db * k, a0 + da * k};
+            FragmentColor color;
+            if (d.program) {
+                color = d.program(input);
+            } else if (d.white_texture) {
+                color = input.color;
+            } else {
+                const FragmentColor t = d.texture.sample(input.u, input.v);
+                color = {t.r * input.color.r, t.g * input.color.g, t.b * input.color.b,
+                         t.a * input.color.a};
+            }
+            blend_pixel(out, color, d.alpha_blend);
+        }
+    }
+}
+
+}  // namespace
+
+void clear(const Target& target, Color8 color) {
+    if (!target.rgba || target.width <= 0 || target.height <= 0) return;
+    const uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
+    const size_t count = static_cast<size_t>(target.width) * target.height;
+    uint8_t* p = target.rgba;
+    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
+}
+
+void draw(const Target& target, const Draw& d) {
+    if (!target.rgba || target.width <= 0 || target.height <= 0 || !d.vertices || !d.indices)
+        return;
+    Clip clip{0, 0, target.width, target.height};
+    if (d.scissor.enabled) {
+        clip.x0 = std::max(clip.x0, d.scissor.x);
+        clip.y0 = std::max(clip.y0, d.scissor.y);
+        clip.x1 = static_cast<int>(std::min<int64_t>(clip.x1, int64_t{d.scissor.x} + d.scissor.w));
+        clip.y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{d.scissor.y} + d.scissor.h));
+    }
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    for (uint32_t i = 0; i + 2 < d.index_count; i += 3) {
+        const uint16_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
+        if (a >= d.vertex_count || b >= d.vertex_count || c >= d.vertex_count) continue;
+        raster_triangle(target, d, clip, &d.vertices[a], &d.vertices[b], &d.vertices[c]);
+    }
+}
+
+}  // namespace soft
+}  // namespace shell
