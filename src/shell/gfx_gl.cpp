@@ -416,6 +416,7 @@ void prepare_soft_target() {
     g.soft_w = g.framebuffer_w;
     g.soft_h = g.framebuffer_h;
     g.soft_pixels.assign(static_cast<size_t>(g.soft_w) * g.soft_h * 4, 0);
+    soft::clear({g.soft_pixels.data(), g.soft_w, g.soft_h}, {0, 0, 0, 255});
 }
 
 void flush_software() {

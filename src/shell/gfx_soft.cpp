@@ -81,15 +81,16 @@ uint8_t to_byte(float scaled) {  // scaled in 0..255
     return static_cast<uint8_t>(std::min(scaled + 0.5f, 255.0f));
 }
 
-// Source over destination with SRC_ALPHA, ONE_MINUS_SRC_ALPHA on all four
-// channels, rounded to bytes.
+// Source over destination with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, rounded to
+// bytes. The framebuffer is opaque like the window's GL framebuffer, which
+// has no alpha channel: its alpha always reads 255.
 void blend_pixel(uint8_t* p, FragmentColor s, bool alpha_blend) {
     const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
     if (!alpha_blend || a >= 1.0f) {
         p[0] = to_byte(r * 255.0f);
         p[1] = to_byte(g * 255.0f);
         p[2] = to_byte(b * 255.0f);
-        p[3] = to_byte(a * 255.0f);
+        p[3] = 255;
         return;
     }
     if (a <= 0.0f) return;  // leaves the destination exactly as it is
@@ -98,24 +99,22 @@ void blend_pixel(uint8_t* p, FragmentColor s, bool alpha_blend) {
     p[0] = to_byte(r * weight + p[0] * keep);
     p[1] = to_byte(g * weight + p[1] * keep);
     p[2] = to_byte(b * weight + p[2] * keep);
-    p[3] = to_byte(a * weight + p[3] * keep);
 }
 
 void solid_span(uint8_t* p, int count, FragmentColor s, bool alpha_blend) {
     const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
     if (!alpha_blend || a >= 1.0f) {
         const uint8_t bytes[4] = {to_byte(r * 255.0f), to_byte(g * 255.0f), to_byte(b * 255.0f),
-                                  to_byte(a * 255.0f)};
+                                  255};
         for (int i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
         return;
     }
     if (a <= 0.0f) return;
     const float keep = 1.0f - a;
     const float weight = a * 255.0f;
-    const float add[4] = {r * weight + 0.5f, g * weight + 0.5f, b * weight + 0.5f,
-                          a * weight + 0.5f};
+    const float add[3] = {r * weight + 0.5f, g * weight + 0.5f, b * weight + 0.5f};
     for (int i = 0; i < count; ++i, p += 4)
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 3; ++c)
             p[c] = static_cast<uint8_t>(std::min(add[c] + p[c] * keep, 255.0f));
 }
 
@@ -149,9 +148,10 @@ bool to_pixels(const Vertex& v, const Camera& camera, int width, int height, Pix
 }
 
 // Edge a -> b: e(p) = (b - a) x (p - a), positive inside for a triangle of
-// positive area. Pixels exactly on an edge belong to it when it is a top
-// edge (horizontal, inside below) or a left edge; the bias makes "inside"
-// e + bias >= 0 either way.
+// positive area. A pixel centre exactly on an edge belongs to the triangle
+// when the edge is a left edge or a bottom edge (horizontal, inside above),
+// as GL on a window's framebuffer does (the top-left rule of GL's own
+// bottom-up coordinates); the bias makes "inside" e + bias >= 0 either way.
 struct Edge {
     int64_t at_origin = 0;  // e at the centre of pixel (0, 0), biased
     int64_t step_x = 0, step_y = 0;
@@ -159,9 +159,9 @@ struct Edge {
 
 Edge make_edge(PixelPoint a, PixelPoint b) {
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+    const bool inclusive = (dy == 0 && dx < 0) || dy < 0;
     Edge edge;
-    edge.at_origin = dx * (subpixel_half - a.y) - dy * (subpixel_half - a.x) - (top_left ? 0 : 1);
+    edge.at_origin = dx * (subpixel_half - a.y) - dy * (subpixel_half - a.x) - (inclusive ? 0 : 1);
     edge.step_x = -dy * subpixel_one;
     edge.step_y = dx * subpixel_one;
     return edge;
@@ -279,7 +279,7 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
 
 void clear(const Target& target, Color8 color) {
     if (!target.rgba || target.width <= 0 || target.height <= 0) return;
-    const uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
+    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};  // opaque, see blend_pixel
     const size_t count = static_cast<size_t>(target.width) * target.height;
     uint8_t* p = target.rgba;
     for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);

@@ -1,7 +1,8 @@
 // The software rasteriser behind the drawing layer: draws recorded commands
 // into an RGBA8 framebuffer in memory the way the GL pipeline does (pixel
 // centres, top-left fill rule, linear attributes, bilinear clamped textures,
-// source-alpha blending, 8-bit rounding). Internal to the shell.
+// source-alpha blending, 8-bit rounding, no alpha channel). Internal to the
+// shell.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace shell::soft {
 
-// Rows top to bottom, 4 bytes per pixel, no padding.
+// Rows top to bottom, 4 bytes per pixel, no padding; alpha is kept at 255.
 struct Target {
     uint8_t* rgba = nullptr;
     int width = 0, height = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -146,6 +147,26 @@ shell::FragmentColor gradient_fragment(const shell::FragmentInput& in) {
     const shell::FragmentColor t = in.texture->sample(in.u, in.v);
     return {in.u * t.r * in.color.r, in.uniforms[1] * t.g * in.color.g,
             in.v * t.b * in.color.b, t.a * in.color.a};
+}
+
+// A pixel whose centre lies exactly on a rectangle's edge is drawn for the
+// left and the bottom edge, not for the right and the top one.
+TEST_F(RenderTest, EdgesThroughPixelCentresCoverOneSide) {
+    begin_frame(1);
+    shell::draw_rect(10.5f, 10.5f, 10, 10, {255, 255, 255, 255});
+    const Pixels pixels = finish_frame();
+    int min_x = 999, max_x = -1, min_y = 999, max_y = -1;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (pixels.value(x, y) < 128) continue;
+            min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+        }
+    }
+    EXPECT_EQ(min_x, 10);
+    EXPECT_EQ(max_x, 19);
+    EXPECT_EQ(min_y, 11);
+    EXPECT_EQ(max_y, 20);
 }
 
 TEST_F(RenderTest, MaterialErrorsAreReported) {

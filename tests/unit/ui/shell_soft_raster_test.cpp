@@ -52,8 +52,8 @@ struct QuadCase {
 
 // Half-transparent white over black: a pixel drawn once reads 128, one
 // drawn by both triangles would read 191. Pixels count as covered when their
-// centre lies inside, or on the left or top edge: left and top edges are
-// inclusive, right and bottom ones exclusive.
+// centre lies inside, or on the left or bottom edge (as GL draws into a
+// window): left and bottom edges are inclusive, right and top ones exclusive.
 TEST(SoftRaster, AQuadOfTwoTrianglesCoversEachPixelOnce) {
     const QuadCase cases[] = {
         {"whole pixels", 2, 3, 12, 9},
@@ -69,7 +69,7 @@ TEST(SoftRaster, AQuadOfTwoTrianglesCoversEachPixelOnce) {
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const float cx = x + 0.5f, cy = y + 0.5f;
-                const bool inside = cx >= c.x0 && cx < c.x1 && cy >= c.y0 && cy < c.y1;
+                const bool inside = cx >= c.x0 && cx < c.x1 && cy > c.y0 && cy <= c.y1;
                 ASSERT_EQ(canvas.red(x, y), inside ? 128 : 0) << c.name << " at " << x << "," << y;
             }
         }
