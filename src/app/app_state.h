@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "color/color_format.h"
 #include "color/color_state.h"
@@ -46,6 +47,9 @@ struct AppState : DrawState {
     shell::Texture gray_plane;
     shell::Texture format_plane;
     std::optional<shell::Texture> chart_texture;
+    // Pixels of a plane being refilled, kept between frames so that a drag
+    // that refills every frame does not allocate.
+    std::vector<uint8_t> plane_pixels;
     std::array<shell::Texture, 4> slider_textures{};
     uint16_t slider_texture_width = 144;
 

@@ -21,8 +21,8 @@ bool same_rgba(const Rgba8& a, const Rgba8& b) {
 }
 
 template <typename Filler>
-void refill(shell::Texture texture, int w, int h, Filler&& fill) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+void refill(std::vector<uint8_t>& pixels, shell::Texture texture, int w, int h, Filler&& fill) {
+    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     fill(std::span<uint8_t>(pixels));
     shell::update_texture(texture, pixels.data());
 }
@@ -116,13 +116,13 @@ void update_area_caches(AppState& app) {
     const AreaRebuilds rebuilds = refresh_area_cache_keys(app, app.color.current_rgba8());
     if (rebuilds.hsl_plane) {
         const float hue = app.hsl_plane_hue;
-        refill(app.hsl_plane, plane_size, plane_size,
+        refill(app.plane_pixels, app.hsl_plane, plane_size, plane_size,
                [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
     }
     if (rebuilds.format_plane) {
         const auto kind = static_cast<PlaneKind>(app.plane_kind);
         const float p1 = app.plane_param1, p2 = app.plane_param2;
-        refill(app.format_plane, plane_size, plane_size,
+        refill(app.plane_pixels, app.format_plane, plane_size, plane_size,
                [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, out); });
     }
     if (rebuilds.chart_texture) ensure_chart_texture(app);

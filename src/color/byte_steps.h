@@ -6,12 +6,17 @@
 // rule's rounding without a library call.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // steps[k] is the smallest input whose byte is at least k; minus infinity
 // when every input reaches k and NaN when none does (steps[0] is unused, and
@@ -23,7 +28,7 @@ struct ByteSteps {
 };
 
 template <typename T>
-uint8_t step_byte(const ByteSteps<T>& table, T x) {
+[[gnu::noinline]] uint8_t step_byte(const ByteSteps<T>& table, T x) {
     if (x != x) return table.nan_byte;
     int i = 0;
     for (int step = 128; step > 0; step >>= 1)
@@ -85,29 +90,81 @@ inline constexpr int unit_buckets = 4096;
 template <typename T>
 struct UnitByteSteps {
     ByteSteps<T> table;
-    std::array<uint8_t, unit_buckets> low;
-    std::array<bool, unit_buckets> single_step;
+    // One more bucket than the interval has: x = 1 (and, in clamped chains,
+    // everything above) lands there.
+    std::array<uint8_t, unit_buckets + 1> low;
+    std::array<bool, unit_buckets + 1> single_step;
+    // steps[low + 1] of each bucket, so that both lookups of an input depend
+    // on its bucket alone.
+    std::array<T, unit_buckets + 1> next_step;
+    // Chains that clamp their input are flat below 0 and from 1 up (the chain
+    // never steps down, so equal bytes at both ends of a range hold inside
+    // it). When they also step at most once per bucket, any input clamped to
+    // 0..1 takes the one-comparison path without a branch.
+    bool clamped = false;
 };
 
 template <typename T>
 UnitByteSteps<T> make_unit_byte_steps(const ByteSteps<T>& table) {
-    UnitByteSteps<T> steps{table, {}, {}};
+    UnitByteSteps<T> steps{table, {}, {}, {}};
+    bool every_bucket_single = true;
     for (int b = 0; b < unit_buckets; ++b) {
         const T start = static_cast<T>(b) / unit_buckets;
         const T last = std::nextafter(static_cast<T>(b + 1) / unit_buckets, T{0});
         steps.low[b] = step_byte(table, start);
         steps.single_step[b] = step_byte(table, last) <= steps.low[b] + 1;
+        every_bucket_single = every_bucket_single && steps.single_step[b];
     }
+    // The last bucket holds only 1, whose byte is below the next step (or the
+    // next step is NaN), so the comparison adds nothing there.
+    steps.low[unit_buckets] = step_byte(table, T{1});
+    steps.single_step[unit_buckets] = true;
+    for (int b = 0; b <= unit_buckets; ++b) steps.next_step[b] = table.steps[steps.low[b] + 1];
+    constexpr T infinity = std::numeric_limits<T>::infinity();
+    const bool flat_below = step_byte(table, -infinity) == step_byte(table, T{0});
+    const bool flat_above = step_byte(table, infinity) == step_byte(table, T{1});
+    steps.clamped = flat_below && flat_above && every_bucket_single;
     return steps;
 }
 
+// x limited to 0..1 by minsd/maxsd where there are such instructions: the
+// compiler would otherwise branch on it, and pixels near a range edge make
+// such branches unpredictable. For non-NaN inputs only.
+inline double clamp_unit(double x) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(x), _mm_setzero_pd()), _mm_set_sd(1.0)));
+#else
+    return std::min(std::max(0.0, x), 1.0);
+#endif
+}
+
+inline float clamp_unit(float x) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_setzero_ps()), _mm_set_ss(1.0f)));
+#else
+    return std::min(std::max(0.0f, x), 1.0f);
+#endif
+}
+
+// The byte of a table whose `clamped` holds, without a branch besides the
+// (never taken, for finite inputs) NaN test.
 template <typename T>
-uint8_t step_byte(const UnitByteSteps<T>& steps, T x) {
-    if (x >= T{0} && x < T{1}) {
-        // x times a power of two is exact, so the bucket is floor(x * unit_buckets).
+[[gnu::always_inline]] inline uint8_t clamped_step_byte(const UnitByteSteps<T>& steps, T x) {
+    if (x != x) return steps.table.nan_byte;
+    const T unit = clamp_unit(x);
+    // unit times a power of two is exact, so the bucket is floor(unit * unit_buckets).
+    const int bucket = static_cast<int>(unit * unit_buckets);
+    return static_cast<uint8_t>(steps.low[bucket] + (unit >= steps.next_step[bucket] ? 1 : 0));
+}
+
+// Inlined into the fillers' pixel loops; only the binary search is a call.
+template <typename T>
+[[gnu::always_inline]] inline uint8_t step_byte(const UnitByteSteps<T>& steps, T x) {
+    if (steps.clamped) return clamped_step_byte(steps, x);
+    if (x >= T{0} && x <= T{1}) {
         const int bucket = static_cast<int>(x * unit_buckets);
-        const uint8_t low = steps.low[bucket];
-        if (steps.single_step[bucket]) return static_cast<uint8_t>(low + (x >= steps.table.steps[low + 1] ? 1 : 0));
+        if (steps.single_step[bucket])
+            return static_cast<uint8_t>(steps.low[bucket] + (x >= steps.next_step[bucket] ? 1 : 0));
     }
     return step_byte(steps.table, x);
 }

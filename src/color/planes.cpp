@@ -10,6 +10,13 @@
 #include "color/display_range.h"
 #include "color/munsell.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 bool fits(std::span<uint8_t> out, int width, int height) {
@@ -61,6 +68,43 @@ void put_range_color8(std::span<uint8_t> out, int index, const Rgb& rgb, bool di
     put(out, index, fast_to_byte(clamp01(rgb.r)), fast_to_byte(clamp01(rgb.g)), fast_to_byte(clamp01(rgb.b)), 255);
 }
 
+// One row of opaque pixels from three channel arrays, each through
+// fast_to_byte; four pixels at a time with SSE2, where the same float
+// operations (max with 0, which also turns NaN into 0, min with 1, times
+// 255, truncate, compare the remainder with one half) give the same bytes.
+void put_opaque_row(const float* red, const float* green, const float* blue, uint8_t* out) {
+#if defined(__SSE2__)
+    static_assert(plane_size % 4 == 0);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const auto bytes = [&](const float* channel) {
+        const __m128 x = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(channel), zero), one);
+        const __m128 scaled = _mm_mul_ps(x, scale);
+        const __m128i whole = _mm_cvttps_epi32(scaled);
+        const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+        // The comparison's all-ones lanes are -1: subtracting them adds one.
+        return _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, half)));
+    };
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int c = 0; c < plane_size; c += 4) {
+        const __m128i rgba = _mm_or_si128(
+            _mm_or_si128(bytes(red + c), _mm_slli_epi32(bytes(green + c), 8)),
+            _mm_or_si128(_mm_slli_epi32(bytes(blue + c), 16), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * 4), rgba);
+    }
+#else
+    for (int c = 0; c < plane_size; ++c) {
+        uint8_t* p = out + c * 4;
+        p[0] = fast_to_byte(red[c]);
+        p[1] = fast_to_byte(green[c]);
+        p[2] = fast_to_byte(blue[c]);
+        p[3] = 255;
+    }
+#endif
+}
+
 void cmyk_plane(float p1, float p2, std::span<uint8_t> out) {
     const float key = 1.0f - clamp01(p2);
     const uint8_t blue = to_byte(key * (1.0f - clamp01(p1)));
@@ -86,32 +130,185 @@ void hwb_plane(float p1, std::span<uint8_t> out) {
     }
 }
 
-void oklch_plane(float p1, std::span<uint8_t> out) {
-    const double lightness = clamp01(p1);
+// One row of the OKLCH plane: the same arithmetic as oklab_to_linear, in the
+// same order, but over whole rows of plain arrays so that the compiler keeps
+// it in vector registers; the byte lookups follow in a second pass.
+struct OklchRow {
+    alignas(32) std::array<double, plane_size> r, g, b;
+};
+
+void oklch_row_linear(double lightness, double cos_h, double sin_h, const std::array<double, plane_size>& chromas,
+                      OklchRow& row) {
+    for (int c = 0; c < plane_size; ++c) {
+        const double a = chromas[c] * cos_h;
+        const double b = chromas[c] * sin_h;
+        const double l1 = lightness + 0.3963377774 * a + 0.2158037573 * b;
+        const double m1 = lightness - 0.1055613458 * a - 0.0638541728 * b;
+        const double s1 = lightness - 0.0894841775 * a - 1.291485548 * b;
+        const double l3 = l1 * l1 * l1;
+        const double m3 = m1 * m1 * m1;
+        const double s3 = s1 * s1 * s1;
+        row.r[c] = 4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3;
+        row.g[c] = -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3;
+        row.b[c] = -0.0041960863 * l3 - 0.7034186147 * m3 + 1.707614701 * s3;
+    }
+}
+
+// range_pixel of linear_to_rgb of a row's linear channels, by table.
+template <bool clamped>
+void oklch_row_bytes(const OklchRow& row, const UnitByteSteps<double>& plain, const UnitByteSteps<double>& dimmed,
+                     bool dim, uint8_t* p) {
     // Linear channels may overshoot this little and still count as displayable.
     constexpr double margin = 0.002;
+    for (int c = 0; c < plane_size; ++c, p += 4) {
+        const double lr = row.r[c], lg = row.g[c], lb = row.b[c];
+        const bool in_range =
+            (std::min(std::min(lr, lg), lb) >= -margin) & (std::max(std::max(lr, lg), lb) <= 1.0 + margin);
+        const UnitByteSteps<double>& bytes = *(in_range | !dim ? &plain : &dimmed);
+        if constexpr (clamped) {
+            p[0] = clamped_step_byte(bytes, lr);
+            p[1] = clamped_step_byte(bytes, lg);
+            p[2] = clamped_step_byte(bytes, lb);
+        } else {
+            p[0] = step_byte(bytes, lr);
+            p[1] = step_byte(bytes, lg);
+            p[2] = step_byte(bytes, lb);
+        }
+        p[3] = 255;
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZED_OKLCH_AVX2 1
+
+// The byte tables of plain and dimmed pixels side by side, so that one
+// gather reads either: an index into the dimmed half is one table further.
+struct OklchByteTables {
+    static constexpr int stride = unit_buckets + 1;
+    alignas(32) std::array<uint8_t, 2 * stride> low{};
+    alignas(32) std::array<double, 2 * stride> next_step{};
+};
+
+const OklchByteTables& oklch_byte_tables() {
+    static const OklchByteTables tables = [] {
+        OklchByteTables t;
+        const UnitByteSteps<double>* halves[2] = {&srgb_byte_steps(), &srgb_dim_byte_steps()};
+        for (int h = 0; h < 2; ++h)
+            for (int b = 0; b < OklchByteTables::stride; ++b) {
+                t.low[h * OklchByteTables::stride + b] = halves[h]->low[b];
+                t.next_step[h * OklchByteTables::stride + b] = halves[h]->next_step[b];
+            }
+        return t;
+    }();
+    return tables;
+}
+
+// oklch_row_linear four pixels at a time, with the range test and the
+// clamping and bucketing of the lookups: the same IEEE operations in the same
+// order (AVX2 without FMA, so no product is fused into a sum). For finite
+// lightness, with both tables clamped.
+#define ZED_AVX2 __attribute__((target("avx2")))
+
+ZED_AVX2 inline __m256d k(double v) { return _mm256_set1_pd(v); }
+
+// A row's clamped channels and their buckets (with the table offset added),
+// channel by channel.
+struct OklchRowBuckets {
+    alignas(32) std::array<std::array<double, plane_size>, 3> unit;
+    alignas(32) std::array<std::array<int32_t, plane_size>, 3> bucket;
+};
+
+ZED_AVX2 inline void oklch_store_bucket(__m256d x, __m128i table_offset, double* unit_out, int32_t* bucket_out) {
+    const __m256d unit = _mm256_min_pd(_mm256_max_pd(_mm256_setzero_pd(), x), k(1.0));
+    _mm256_store_pd(unit_out, unit);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bucket_out),
+                    _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(unit, k(unit_buckets))), table_offset));
+}
+
+ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const std::array<double, plane_size>& chromas,
+                             bool dim, OklchRowBuckets& row) {
+    static_assert(plane_size % 4 == 0);
+    const __m256d l = k(lightness), cosine = k(cos_h), sine = k(sin_h);
+    const __m256d low_edge = k(-0.002), high_edge = k(1.002);
+    const __m256d dim_offset = dim ? k(OklchByteTables::stride) : _mm256_setzero_pd();
+    for (int c = 0; c < plane_size; c += 4) {
+        const __m256d chroma = _mm256_loadu_pd(chromas.data() + c);
+        const __m256d a = _mm256_mul_pd(chroma, cosine);
+        const __m256d b = _mm256_mul_pd(chroma, sine);
+        const __m256d l1 = _mm256_add_pd(_mm256_add_pd(l, _mm256_mul_pd(k(0.3963377774), a)),
+                                         _mm256_mul_pd(k(0.2158037573), b));
+        const __m256d m1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.1055613458), a)),
+                                         _mm256_mul_pd(k(0.0638541728), b));
+        const __m256d s1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.0894841775), a)),
+                                         _mm256_mul_pd(k(1.291485548), b));
+        const __m256d l3 = _mm256_mul_pd(_mm256_mul_pd(l1, l1), l1);
+        const __m256d m3 = _mm256_mul_pd(_mm256_mul_pd(m1, m1), m1);
+        const __m256d s3 = _mm256_mul_pd(_mm256_mul_pd(s1, s1), s1);
+        const __m256d red = _mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(k(4.0767416621), l3), _mm256_mul_pd(k(3.3077115913), m3)),
+            _mm256_mul_pd(k(0.2309699292), s3));
+        const __m256d green = _mm256_sub_pd(
+            _mm256_add_pd(_mm256_mul_pd(k(-1.2684380046), l3), _mm256_mul_pd(k(2.6097574011), m3)),
+            _mm256_mul_pd(k(0.3413193965), s3));
+        const __m256d blue = _mm256_add_pd(
+            _mm256_sub_pd(_mm256_mul_pd(k(-0.0041960863), l3), _mm256_mul_pd(k(0.7034186147), m3)),
+            _mm256_mul_pd(k(1.707614701), s3));
+        const __m256d lowest = _mm256_min_pd(_mm256_min_pd(red, green), blue);
+        const __m256d highest = _mm256_max_pd(_mm256_max_pd(red, green), blue);
+        const __m256d in_range =
+            _mm256_and_pd(_mm256_cmp_pd(lowest, low_edge, _CMP_GE_OQ), _mm256_cmp_pd(highest, high_edge, _CMP_LE_OQ));
+        // Out-of-range pixels read the dimmed half when dimming is on.
+        const __m128i table_offset = _mm256_cvttpd_epi32(_mm256_andnot_pd(in_range, dim_offset));
+        oklch_store_bucket(red, table_offset, &row.unit[0][c], &row.bucket[0][c]);
+        oklch_store_bucket(green, table_offset, &row.unit[1][c], &row.bucket[1][c]);
+        oklch_store_bucket(blue, table_offset, &row.unit[2][c], &row.bucket[2][c]);
+    }
+}
+
+// The lookups of a row, one load of each table per channel. Gathers would do
+// them four at a time but are slow on many processors.
+void oklch_row_lookup(const OklchRowBuckets& row, const OklchByteTables& tables, uint8_t* out) {
+    for (int c = 0; c < plane_size; ++c, out += 4) {
+        for (int ch = 0; ch < 3; ++ch) {
+            const int32_t bucket = row.bucket[ch][c];
+            out[ch] = static_cast<uint8_t>(tables.low[bucket] + (row.unit[ch][c] >= tables.next_step[bucket] ? 1 : 0));
+        }
+        out[3] = 255;
+    }
+}
+#endif
+
+void oklch_plane(float p1, std::span<uint8_t> out) {
+    const double lightness = clamp01(p1);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const UnitByteSteps<double>& plain = srgb_byte_steps();
     const UnitByteSteps<double>& dimmed = srgb_dim_byte_steps();
     std::array<double, plane_size> chromas;
     for (int c = 0; c < plane_size; ++c)
         chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
+#if defined(ZED_OKLCH_AVX2)
+    const bool wide = std::isfinite(lightness) && plain.clamped && dimmed.clamped && __builtin_cpu_supports("avx2");
+    const OklchByteTables* tables = wide ? &oklch_byte_tables() : nullptr;
+    OklchRowBuckets buckets;
+#endif
+    OklchRow row;
     for (int r = 0; r < plane_size; ++r) {
         // The hue is fixed along a row: its angle's cosine and sine too.
         const double hue = (1.0f - plane_fraction(r)) * 360.0f;
         const double angle = hue * 0.017453292519943295;
-        const double cos_h = std::cos(angle);
-        const double sin_h = std::sin(angle);
-        for (int c = 0; c < plane_size; ++c) {
-            const double chroma = chromas[c];
-            const LinearRgb lin = oklab_to_linear(lightness, chroma * cos_h, chroma * sin_h);
-            const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -margin &&
-                                  std::max({lin.r, lin.g, lin.b}) <= 1.0 + margin;
-            // range_pixel of linear_to_rgb(lin), by table.
-            const UnitByteSteps<double>& bytes = in_range || !dim ? plain : dimmed;
-            put(out, r * plane_size + c, step_byte(bytes, lin.r), step_byte(bytes, lin.g), step_byte(bytes, lin.b),
-                255);
+#if defined(ZED_OKLCH_AVX2)
+        if (tables) {
+            oklch_row_avx2(lightness, std::cos(angle), std::sin(angle), chromas, dim, buckets);
+            oklch_row_lookup(buckets, *tables, out.data() + static_cast<size_t>(r) * plane_size * 4);
+            continue;
         }
+#endif
+        oklch_row_linear(lightness, std::cos(angle), std::sin(angle), chromas, row);
+        uint8_t* p = out.data() + static_cast<size_t>(r) * plane_size * 4;
+        if (plain.clamped && dimmed.clamped)
+            oklch_row_bytes<true>(row, plain, dimmed, dim, p);
+        else
+            oklch_row_bytes<false>(row, plain, dimmed, dim, p);
     }
 }
 
@@ -210,15 +407,26 @@ void fill_hsl_plane(float hue, std::span<uint8_t> out) {
     if (!fits(out, plane_size, plane_size)) return;
     const HueSector sector = hue_sector(hue);
     const Fractions fractions = plane_fractions();
+    // sector_rgb's three values of a row, and which of them each channel takes.
+    std::array<float, plane_size> top, middle, bottom;
+    const std::array<const float*, 3> order[6] = {
+        {top.data(), middle.data(), bottom.data()}, {middle.data(), top.data(), bottom.data()},
+        {bottom.data(), top.data(), middle.data()}, {bottom.data(), middle.data(), top.data()},
+        {middle.data(), bottom.data(), top.data()}, {top.data(), bottom.data(), middle.data()},
+    };
+    const std::array<const float*, 3>& channels = order[std::clamp(sector.sector, 0, 5)];
     for (int r = 0; r < plane_size; ++r) {
         const float lightness = 1.0f - fractions[r];
         const float chroma_scale = 1.0f - std::fabs(2.0f * lightness - 1.0f);
         for (int c = 0; c < plane_size; ++c) {
             // hsl_to_rgb with the hue's sector and the row's lightness held.
             const float chroma = chroma_scale * fractions[c];
-            const Rgb p = sector_rgb(sector, chroma, lightness - 0.5f * chroma);
-            put(out, r * plane_size + c, fast_to_byte(p.r), fast_to_byte(p.g), fast_to_byte(p.b), 255);
+            const float offset = lightness - 0.5f * chroma;
+            top[c] = chroma + offset;
+            middle[c] = chroma * sector.middle_factor + offset;
+            bottom[c] = offset;
         }
+        put_opaque_row(channels[0], channels[1], channels[2], out.data() + static_cast<size_t>(r) * plane_size * 4);
     }
 }
 
