@@ -67,6 +67,9 @@ shell::FragmentColor shape_fragment(const shell::FragmentInput& in) {
     const float d = std::sqrt(mx * mx + my * my) + std::min(std::max(qx, qy), 0.0f) - radius;
     float a = std::clamp(0.5f - d / blur, 0.0f, 1.0f);
     if (stroke > 0.0f) a *= std::clamp(0.5f + d + stroke, 0.0f, 1.0f);
+    // Uncovered: the result's alpha is 0 whatever the color, and a pixel
+    // blended with alpha 0 keeps its value.
+    if (a == 0.0f) return {0.0f, 0.0f, 0.0f, 0.0f};
     const float tx = std::clamp((in.u - inset_x) / (1.0f - 2.0f * inset_x), 0.002f, 0.998f);
     const float ty = std::clamp((in.v - inset_y) / (1.0f - 2.0f * inset_y), 0.002f, 0.998f);
     const shell::FragmentColor t = in.texture->sample(tx, ty);

@@ -16,12 +16,14 @@ FragmentColor TextureSampler::sample(float u, float v) const {
     if (!rgba || width <= 0 || height <= 0) return {0, 0, 0, 1};
     if (width == 1 && height == 1)
         return {rgba[0] * inv_255, rgba[1] * inv_255, rgba[2] * inv_255, rgba[3] * inv_255};
-    // Texel centres sit at (i + 0.5) / size; fmin/fmax also turn NaN into a
+    // Texel centres sit at (i + 0.5) / size. The limits also turn NaN into a
     // finite coordinate before the conversion to int.
-    const float x = std::fmax(-1.0f, std::fmin(u * static_cast<float>(width) - 0.5f,
-                                               static_cast<float>(width)));
-    const float y = std::fmax(-1.0f, std::fmin(v * static_cast<float>(height) - 0.5f,
-                                               static_cast<float>(height)));
+    const auto limit = [](float t, float high) {
+        t = t > -1.0f ? t : -1.0f;
+        return t < high ? t : high;
+    };
+    const float x = limit(u * static_cast<float>(width) - 0.5f, static_cast<float>(width));
+    const float y = limit(v * static_cast<float>(height) - 0.5f, static_cast<float>(height));
     const float fx = std::floor(x), fy = std::floor(y);
     const float ax = x - fx, ay = y - fy;
     const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
