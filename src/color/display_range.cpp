@@ -10,7 +10,6 @@ std::atomic<bool> dim_out_of_range{false};
 namespace {
 
 // Unclamped channels within this margin of 0..1 still count as displayable.
-constexpr float range_margin = 0.003f;
 
 }  // namespace
 

@@ -24,6 +24,8 @@ inline constexpr Chromaticity chart_white = {0.3127, 0.329};
 // The pixel of a color 0..1: plain 8-bit channels, or the dimmed ones when
 // the color is out of range and dimming is on. Alpha 255.
 Rgba8 range_pixel(float r, float g, float b, bool in_range);
+// How far an unclamped channel may leave 0..1 and still count as in range.
+inline constexpr float range_margin = 0.003f;
 // For unclamped colors: in range within -0.003..1.003, then clamped.
 Rgba8 range_color8(float r, float g, float b);
 // Squeezes 0..1 into the dark bytes 16..72.

@@ -47,16 +47,6 @@ Fractions plane_fractions() {
     return f;
 }
 
-// range_pixel with the dimming flag read once per plane.
-void put_range_pixel(std::span<uint8_t> out, int index, const Rgb& rgb, bool in_range, bool dim) {
-    if (in_range || !dim) {
-        put(out, index, fast_to_byte(rgb.r), fast_to_byte(rgb.g), fast_to_byte(rgb.b), 255);
-        return;
-    }
-    const UnitByteSteps<float>& dimmed = dim_byte_steps();
-    put(out, index, step_byte(dimmed, rgb.r), step_byte(dimmed, rgb.g), step_byte(dimmed, rgb.b), 255);
-}
-
 // range_color8: a color with every channel within 0..1 is in range, so only
 // the others need its range test, and only when dimming is on.
 void put_range_color8(std::span<uint8_t> out, int index, const Rgb& rgb, bool dim) {
@@ -105,6 +95,45 @@ void put_opaque_row(const float* red, const float* green, const float* blue, uin
 #endif
 }
 
+// put_range_color8 over a row of unclamped channels: each channel clamped to
+// 0..1, and when dimming is on, the channels of a pixel outside the range
+// (with its margin) through dim_channel8's float steps before the byte. With
+// SSE2 four pixels at a time; for non-NaN channels only (max with 0 turns a
+// NaN into 0, where the clamp would keep it).
+void put_range_row(const float* red, const float* green, const float* blue, bool dim, uint8_t* out) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 low_edge = _mm_set1_ps(-range_margin), high_edge = _mm_set1_ps(1.0f + range_margin);
+    const __m128 dim_mask = _mm_castsi128_ps(_mm_set1_epi32(dim ? -1 : 0));
+    const __m128 dark = _mm_set1_ps(0.08f), squeeze = _mm_set1_ps(0.22f);
+    alignas(16) std::array<std::array<float, plane_size>, 3> levels;
+    for (int c = 0; c < plane_size; c += 4) {
+        const __m128 r = _mm_loadu_ps(red + c), g = _mm_loadu_ps(green + c), b = _mm_loadu_ps(blue + c);
+        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(_mm_min_ps(_mm_min_ps(r, g), b), low_edge),
+                                         _mm_cmple_ps(_mm_max_ps(_mm_max_ps(r, g), b), high_edge));
+        const __m128 dimmed = _mm_andnot_ps(inside, dim_mask);
+        const __m128* channels[3] = {&r, &g, &b};
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128 unit = _mm_min_ps(_mm_max_ps(*channels[ch], zero), one);
+            const __m128 squeezed = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(unit, dark), squeeze), dark);
+            _mm_store_ps(&levels[ch][c], _mm_or_ps(_mm_and_ps(dimmed, squeezed), _mm_andnot_ps(dimmed, unit)));
+        }
+    }
+    put_opaque_row(levels[0].data(), levels[1].data(), levels[2].data(), out);
+#else
+    for (int c = 0; c < plane_size; ++c) {
+        const Rgb rgb{red[c], green[c], blue[c]};
+        const Rgba8 p = dim ? range_color8(rgb.r, rgb.g, rgb.b)
+                            : Rgba8{fast_to_byte(clamp01(rgb.r)), fast_to_byte(clamp01(rgb.g)),
+                                    fast_to_byte(clamp01(rgb.b)), 255};
+        out[c * 4] = p.r;
+        out[c * 4 + 1] = p.g;
+        out[c * 4 + 2] = p.b;
+        out[c * 4 + 3] = p.a;
+    }
+#endif
+}
+
 void cmyk_plane(float p1, float p2, std::span<uint8_t> out) {
     const float key = 1.0f - clamp01(p2);
     const uint8_t blue = to_byte(key * (1.0f - clamp01(p1)));
@@ -116,17 +145,26 @@ void cmyk_plane(float p1, float p2, std::span<uint8_t> out) {
     }
 }
 
+// dim_channel8's float steps before its byte.
+float dim_level(float x) { return (x - 0.08f) * 0.22f + 0.08f; }
+
 void hwb_plane(float p1, std::span<uint8_t> out) {
     const Rgb pure = hsv_to_rgb(p1 * 360.0f, 1.0f, 1.0f);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const Fractions fractions = plane_fractions();
+    std::array<float, plane_size> reds, greens, blues;
     for (int r = 0; r < plane_size; ++r) {
         const float blackness = fractions[r];
         for (int c = 0; c < plane_size; ++c) {
             const float whiteness = fractions[c];
             const Rgb rgb = hwb_to_rgb_from_pure(pure, whiteness, blackness);
-            put_range_pixel(out, r * plane_size + c, rgb, whiteness + blackness <= 1.0f, dim);
+            // range_pixel's rule, as the levels that fast_to_byte turns into its bytes.
+            const bool dimmed = dim && !(whiteness + blackness <= 1.0f);
+            reds[c] = dimmed ? dim_level(rgb.r) : rgb.r;
+            greens[c] = dimmed ? dim_level(rgb.g) : rgb.g;
+            blues[c] = dimmed ? dim_level(rgb.b) : rgb.b;
         }
+        put_opaque_row(reds.data(), greens.data(), blues.data(), out.data() + static_cast<size_t>(r) * plane_size * 4);
     }
 }
 
@@ -318,9 +356,21 @@ void yuv_plane(float p1, std::span<uint8_t> out) {
     std::array<float, plane_size> us;
     for (int c = 0; c < plane_size; ++c)
         us[c] = -yuv_u_max + (2.0f * yuv_u_max) * static_cast<float>(c) / static_cast<float>(plane_size);
+    std::array<float, plane_size> reds, greens, blues;
     for (int r = 0; r < plane_size; ++r) {
         const float v = (1.0f - plane_fraction(r)) * (2.0f * yuv_v_max) - yuv_v_max;
-        for (int c = 0; c < plane_size; ++c) put_range_color8(out, r * plane_size + c, yuv_to_rgb(luma, us[c], v), dim);
+        if (!std::isfinite(luma)) {
+            for (int c = 0; c < plane_size; ++c)
+                put_range_color8(out, r * plane_size + c, yuv_to_rgb(luma, us[c], v), dim);
+            continue;
+        }
+        // yuv_to_rgb, term by term in its order.
+        for (int c = 0; c < plane_size; ++c) {
+            reds[c] = luma + 1.14f * v;
+            greens[c] = luma - 0.394f * us[c] - 0.581f * v;
+            blues[c] = luma + 2.032f * us[c];
+        }
+        put_range_row(reds.data(), greens.data(), blues.data(), dim, out.data() + static_cast<size_t>(r) * plane_size * 4);
     }
 }
 
@@ -328,12 +378,22 @@ void ypbpr_plane(float p1, std::span<uint8_t> out) {
     const float luma = clamp01(p1);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const Fractions fractions = plane_fractions();
+    std::array<float, plane_size> reds, greens, blues;
     for (int r = 0; r < plane_size; ++r) {
         const float pr = (1.0f - fractions[r]) - 0.5f;
+        if (!std::isfinite(luma)) {
+            for (int c = 0; c < plane_size; ++c)
+                put_range_color8(out, r * plane_size + c, ypbpr_to_rgb(luma, fractions[c] - 0.5f, pr), dim);
+            continue;
+        }
+        // ypbpr_to_rgb, term by term in its order.
         for (int c = 0; c < plane_size; ++c) {
             const float pb = fractions[c] - 0.5f;
-            put_range_color8(out, r * plane_size + c, ypbpr_to_rgb(luma, pb, pr), dim);
+            reds[c] = luma + 1.402f * pr;
+            greens[c] = luma - 0.344136f * pb - 0.714136f * pr;
+            blues[c] = luma + 1.772f * pb;
         }
+        put_range_row(reds.data(), greens.data(), blues.data(), dim, out.data() + static_cast<size_t>(r) * plane_size * 4);
     }
 }
 
