@@ -4,11 +4,16 @@
 //
 // Measuring rasterises into CPU memory only; GL textures are created when a
 // glyph is first drawn, so measuring works without a GL context.
+//
+// Every frame measures and draws the same texts again, so laid-out lines are
+// cached by font, raster size and bytes: a hit costs a hash of the bytes and
+// no allocation.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -21,6 +26,8 @@ namespace {
 using text_detail::AtlasSlot;
 using text_detail::FaceMetrics;
 using text_detail::GlyphBitmap;
+using text_detail::line_cache_sets;
+using text_detail::line_cache_ways;
 
 // Larger glyphs are rasterised at this size and scaled up: a bitmap must fit
 // an atlas page, and text this large is not on screen in practice.
@@ -40,11 +47,36 @@ struct CachedGlyph {
     bool placed = false;
 };
 
+struct PlacedGlyph {
+    CachedGlyph* glyph;  // glyphs are never evicted and map nodes never move
+    int pen_x;           // raster pixels from the start of the line
+};
+
+// One line of text as laid out at one raster size, with the face's vertical
+// metrics at that size.
+struct CachedLine {
+    bool used = false;
+    uint64_t hash = 0;
+    int font = 0;
+    int raster = 0;
+    std::string text;
+    std::vector<PlacedGlyph> glyphs;
+    int advance = 0;
+    FaceMetrics metrics;
+    uint64_t last_use = 0;
+};
+
 struct TextLayer {
     FT_Library library = nullptr;
     std::vector<std::unique_ptr<LoadedFace>> faces;
     std::unordered_map<uint64_t, CachedGlyph> glyphs;
     float display_scale = 1.0f;
+    // Set-associative: a line may only live in the ways of the set its hash
+    // picks, and a miss replaces the set's least recently used way, so the
+    // cache never holds more than its fixed number of lines.
+    std::vector<CachedLine> lines = std::vector<CachedLine>(line_cache_sets * line_cache_ways);
+    uint64_t line_clock = 0;
+    text_detail::LineCacheStats line_stats;
 };
 
 TextLayer& layer() {
@@ -138,11 +170,6 @@ RasterPlan plan_raster(uint16_t pixel_size, float scale) {
     return {raster, scale / display * (float(wanted) / float(raster))};
 }
 
-struct PlacedGlyph {
-    CachedGlyph* glyph;
-    int pen_x;  // raster pixels from the start of the line
-};
-
 // Pen positions of every glyph in raster pixels; returns the advance width.
 int lay_out(Font font, std::string_view utf8, int raster, std::vector<PlacedGlyph>* placed) {
     LoadedFace* face = face_of(font);
@@ -154,7 +181,7 @@ int lay_out(Font font, std::string_view utf8, int raster, std::vector<PlacedGlyp
         const uint32_t code_point = next_code_point(utf8, &pos);
         CachedGlyph& glyph = cached_glyph(font, raster, code_point);
         if (face) pen += kerning_between(*face, raster, previous_index, glyph.glyph_index);
-        if (placed) placed->push_back({&glyph, pen});
+        placed->push_back({&glyph, pen});
         pen += glyph.bitmap.advance;
         previous_index = glyph.glyph_index;
     }
@@ -167,6 +194,58 @@ FaceMetrics face_metrics(Font font, int raster) {
     use_size(*face, raster);
     const FT_Size_Metrics& m = face->face->size->metrics;
     return {int(std::lround(m.ascender / 64.0)), int(std::lround(m.descender / 64.0))};
+}
+
+uint64_t line_hash(int font, int raster, std::string_view utf8) {
+    constexpr uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    auto mix = [](uint64_t hash, uint64_t word) {
+        hash = (hash ^ word) * multiplier;
+        return hash ^ (hash >> 29);
+    };
+    uint64_t hash = mix(uint64_t(uint32_t(font)) << 32 | uint32_t(raster), utf8.size());
+    size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, utf8.data() + at, 8);
+        hash = mix(hash, word);
+    }
+    if (at < utf8.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + at, utf8.size() - at);
+        hash = mix(hash, word);
+    }
+    return mix(hash, 0);
+}
+
+// The line laid out with the font at the raster size, from the cache or
+// laid out now. The reference stays valid until the next call.
+const CachedLine& laid_out_line(Font font, std::string_view utf8, int raster) {
+    TextLayer& text = layer();
+    const uint64_t hash = line_hash(font.id, raster, utf8);
+    CachedLine* set = text.lines.data() + (hash % line_cache_sets) * line_cache_ways;
+    CachedLine* victim = set;
+    for (CachedLine* line = set; line != set + line_cache_ways; ++line) {
+        if (line->used && line->hash == hash && line->font == font.id && line->raster == raster &&
+            line->text == utf8) {
+            line->last_use = ++text.line_clock;
+            ++text.line_stats.hits;
+            return *line;
+        }
+        if (!line->used || (victim->used && line->last_use < victim->last_use)) victim = line;
+    }
+    ++text.line_stats.misses;
+    if (!victim->used) ++text.line_stats.lines;
+    CachedLine& line = *victim;
+    line.used = true;
+    line.hash = hash;
+    line.font = font.id;
+    line.raster = raster;
+    line.text.assign(utf8);
+    line.glyphs.clear();
+    line.advance = lay_out(font, utf8, raster, &line.glyphs);
+    line.metrics = face_metrics(face_of(font) ? font : default_font(), raster);
+    line.last_use = ++text.line_clock;
+    return line;
 }
 
 }  // namespace
@@ -195,6 +274,9 @@ bool load_font(const uint8_t* data, size_t size, Font* out, std::string* error) 
         FT_Set_Charmap(face->face, face->face->charmaps[0]);
     text.faces.push_back(std::move(face));
     out->id = int(text.faces.size()) - 1;
+    // Lines laid out for this handle before it named a face used the
+    // built-in face.
+    text_detail::clear_line_cache();
     return true;
 }
 
@@ -212,12 +294,11 @@ uint16_t text_raster_size(uint16_t pixel_size, float display_scale) {
 TextDimensions measure_text(Font font, std::string_view utf8, uint16_t pixel_size, float scale) {
     if (pixel_size == 0) return {};
     const RasterPlan plan = plan_raster(pixel_size, scale);
-    const int advance = lay_out(font, utf8, plan.raster, nullptr);
-    const FaceMetrics metrics = face_metrics(face_of(font) ? font : default_font(), plan.raster);
+    const CachedLine& line = laid_out_line(font, utf8, plan.raster);
     TextDimensions out;
-    out.width = float(advance) * plan.to_units;
-    out.height = float(metrics.ascender - metrics.descender) * plan.to_units;
-    out.offset_y = float(metrics.ascender) * plan.to_units;
+    out.width = float(line.advance) * plan.to_units;
+    out.height = float(line.metrics.ascender - line.metrics.descender) * plan.to_units;
+    out.offset_y = float(line.metrics.ascender) * plan.to_units;
     return out;
 }
 
@@ -226,9 +307,8 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
     if (pixel_size == 0 || utf8.empty()) return;
     const RasterPlan plan_x = plan_raster(pixel_size, scale_x);
     const float to_units_y = plan_raster(pixel_size, scale_y).to_units;
-    std::vector<PlacedGlyph> placed;
-    lay_out(font, utf8, plan_x.raster, &placed);
-    for (PlacedGlyph& p : placed) {
+    const CachedLine& line = laid_out_line(font, utf8, plan_x.raster);
+    for (const PlacedGlyph& p : line.glyphs) {
         if (!p.glyph->placed) {
             p.glyph->slot = text_detail::place_in_atlas(p.glyph->bitmap);
             p.glyph->placed = true;
@@ -236,7 +316,7 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
     }
     // One upload for all glyphs that are new in this line, before any quad.
     text_detail::upload_atlas();
-    for (const PlacedGlyph& p : placed) {
+    for (const PlacedGlyph& p : line.glyphs) {
         const GlyphBitmap& bitmap = p.glyph->bitmap;
         if (p.glyph->slot.page < 0) continue;
         draw_texture_region(text_detail::atlas_texture(p.glyph->slot.page),
@@ -249,5 +329,17 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
 }
 
 size_t glyph_cache_size() { return layer().glyphs.size(); }
+
+namespace text_detail {
+
+LineCacheStats line_cache_stats() { return layer().line_stats; }
+
+void clear_line_cache() {
+    TextLayer& text = layer();
+    for (CachedLine& line : text.lines) line.used = false;
+    text.line_stats.lines = 0;
+}
+
+}  // namespace text_detail
 
 }  // namespace shell

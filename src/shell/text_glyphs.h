@@ -2,6 +2,7 @@
 // built-in face's rasteriser, and the glyph atlas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,19 @@ struct FaceMetrics {
 // ASCII 32..126 and the degree sign; anything else is drawn as a box.
 GlyphBitmap rasterise_builtin_glyph(uint32_t code_point, int raster_size);
 FaceMetrics builtin_face_metrics(int raster_size);
+
+// The cache of laid-out lines: line_cache_sets sets of line_cache_ways lines.
+inline constexpr size_t line_cache_sets = 128;
+inline constexpr size_t line_cache_ways = 8;
+
+struct LineCacheStats {
+    size_t lines = 0;  // lines held now
+    uint64_t hits = 0;
+    uint64_t misses = 0;
+};
+LineCacheStats line_cache_stats();
+// Forgets every laid-out line; glyphs stay cached.
+void clear_line_cache();
 
 // Where a glyph landed in the atlas.
 struct AtlasSlot {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "shell/text_glyphs.h"
 
@@ -197,6 +198,99 @@ TEST(BuiltinFace, MeasuresSixDotsPerCharacterAndTenPerEm) {
     EXPECT_FLOAT_EQ(d.offset_y, 8);
     EXPECT_EQ(shell::measure_text(shell::Font{999}, "Hello", 10, 1.0f).width, 30)
         << "an unknown handle falls back to the built-in face";
+}
+
+void expect_same_dimensions(const shell::TextDimensions& a, const shell::TextDimensions& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.offset_y, b.offset_y);
+}
+
+TEST(LineCache, MissesOnEveryKeyAndHitsGiveTheFreshLayout) {
+    const shell::Font font = load_dejavu();
+    const shell::Font builtin = shell::default_font();
+    struct Case {
+        shell::Font font;
+        const char* text;
+        uint16_t pixel_size;
+        float scale;
+        bool cached_already;  // by an earlier case of the same font, bytes and raster size
+    };
+    const Case cases[] = {
+        {font, "Hue", 12, 1.0f, false},
+        {font, "Hue", 13, 1.0f, false},
+        {font, "Hue", 12, 0.5f, true},  // the scale does not change the raster size
+        {builtin, "Hue", 12, 1.0f, false},
+        {font, "AV", 32, 1.0f, false},
+        {font, "VA", 32, 1.0f, false},
+        {font, "Hue ", 12, 1.0f, false},
+        {font, "Hu", 12, 1.0f, false},
+        {font, "", 12, 1.0f, false},
+        {font, "25\xC2\xB0", 12, 1.0f, false},
+        // Differ only past the first eight bytes.
+        {font, "rgba(255, 0, 0, 1)", 12, 1.0f, false},
+        {font, "rgba(255, 0, 0, 0.5)", 12, 1.0f, false},
+        {font, "rgba(255, 0, 0, 0.5) ", 12, 1.0f, false},
+    };
+    shell::text_detail::clear_line_cache();
+    std::vector<shell::TextDimensions> fresh;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.pixel_size << " x" << c.scale);
+        const uint64_t misses = shell::text_detail::line_cache_stats().misses;
+        fresh.push_back(shell::measure_text(c.font, c.text, c.pixel_size, c.scale));
+        EXPECT_EQ(shell::text_detail::line_cache_stats().misses, misses + (c.cached_already ? 0 : 1));
+    }
+    EXPECT_LT(fresh[0].width, fresh[1].width);
+    EXPECT_NE(fresh[0].width, fresh[3].width);
+    EXPECT_LT(fresh[10].width, fresh[11].width);
+    EXPECT_FLOAT_EQ(fresh[2].width, 0.5f * fresh[0].width);
+
+    for (size_t i = std::size(cases); i-- > 0;) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.pixel_size << " x" << c.scale);
+        const uint64_t hits = shell::text_detail::line_cache_stats().hits;
+        expect_same_dimensions(shell::measure_text(c.font, c.text, c.pixel_size, c.scale), fresh[i]);
+        EXPECT_EQ(shell::text_detail::line_cache_stats().hits, hits + 1);
+    }
+    shell::text_detail::clear_line_cache();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        expect_same_dimensions(shell::measure_text(c.font, c.text, c.pixel_size, c.scale), fresh[i]);
+    }
+}
+
+TEST(LineCache, StaysWithinItsSizeAndKeepsTheLinesInUse) {
+    const shell::Font font = load_dejavu();
+    constexpr size_t capacity = shell::text_detail::line_cache_sets * shell::text_detail::line_cache_ways;
+    shell::text_detail::clear_line_cache();
+    const std::string hot = "#3A7BD5";
+    const shell::TextDimensions hot_size = shell::measure_text(font, hot, 12, 1.0f);
+    const shell::TextDimensions first = shell::measure_text(font, "line 0", 12, 1.0f);
+    for (size_t i = 1; i < 3 * capacity; ++i) {
+        shell::measure_text(font, "line " + std::to_string(i), 12, 1.0f);
+        // Used between every other line, so never the least recently used.
+        const uint64_t hits = shell::text_detail::line_cache_stats().hits;
+        shell::measure_text(font, hot, 12, 1.0f);
+        ASSERT_EQ(shell::text_detail::line_cache_stats().hits, hits + 1) << "after line " << i;
+    }
+    EXPECT_LE(shell::text_detail::line_cache_stats().lines, capacity);
+    expect_same_dimensions(shell::measure_text(font, hot, 12, 1.0f), hot_size);
+    // Long evicted, laid out again the same.
+    const uint64_t misses = shell::text_detail::line_cache_stats().misses;
+    expect_same_dimensions(shell::measure_text(font, "line 0", 12, 1.0f), first);
+    EXPECT_EQ(shell::text_detail::line_cache_stats().misses, misses + 1);
+}
+
+TEST(LineCache, AHandleThatGetsAFaceNoLongerGivesTheBuiltInLayout) {
+    const shell::Font loaded = load_dejavu();
+    const shell::Font next{loaded.id + 1};
+    const char* const text = "Hamburgefonstiv";
+    const shell::TextDimensions builtin = shell::measure_text(shell::default_font(), text, 20, 1.0f);
+    expect_same_dimensions(shell::measure_text(next, text, 20, 1.0f), builtin);
+    ASSERT_EQ(load_dejavu().id, next.id);
+    const shell::TextDimensions now = shell::measure_text(next, text, 20, 1.0f);
+    expect_same_dimensions(now, shell::measure_text(loaded, text, 20, 1.0f));
+    EXPECT_NE(now.width, builtin.width);
 }
 
 int lit_dots(uint32_t code_point) {
