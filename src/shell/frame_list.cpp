@@ -11,29 +11,45 @@ namespace {
 static_assert(sizeof(Vertex) == 5 * sizeof(float) + sizeof(Color8));
 
 constexpr uint64_t hash_multiplier = 0x9E3779B97F4A7C15ull;
-// Set apart clears from draws in the hashed stream.
+// Set apart clears from draws in the hashed stream, and draws that start a
+// command from those merged into the previous one. A merged draw has the
+// previous command's state, which is hashed already.
 constexpr uint64_t clear_tag = 1ull << 40;
 constexpr uint64_t draw_tag = 2ull << 40;
+constexpr uint64_t merged_draw_tag = 3ull << 40;
 
 uint64_t mix(uint64_t hash, uint64_t word) {
     hash = (hash ^ word) * hash_multiplier;
     return hash ^ (hash >> 29);
 }
 
-uint64_t mix_bytes(uint64_t hash, const void* data, size_t size) {
+// A sum of the bytes' 64-bit words, each weighted by one of four odd
+// multipliers by its position, so that a changed or moved word changes the
+// sum. The products do not depend on each other, unlike a chain of mixes:
+// geometry is most of what a frame records. The hash only picks the frames
+// worth comparing in full, so it need not resist collisions.
+uint64_t fold_bytes(uint64_t sum, const void* data, size_t size) {
+    constexpr uint64_t weights[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                     0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull};
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        hash = mix(hash, word);
+    for (; at + 32 <= size; at += 32) {
+        for (size_t k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at + 8 * k, 8);
+            sum += word * weights[k];
+        }
     }
-    if (at < size) {
+    for (size_t k = 0; at < size; at += 8, ++k) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes + at, size - at);
-        hash = mix(hash, word);
+        std::memcpy(&word, bytes + at, std::min<size_t>(8, size - at));
+        sum += word * weights[k];
     }
-    return mix(hash, size);
+    return sum + size;
+}
+
+uint64_t mix_bytes(uint64_t hash, const void* data, size_t size) {
+    return mix(hash, fold_bytes(0, data, size));
 }
 
 uint64_t float_bits(float value) {
@@ -121,15 +137,22 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
     }
     const auto base = static_cast<uint16_t>(last->vertex_count);
     vertices.insert(vertices.end(), new_vertices, new_vertices + vertex_count);
+    const size_t first_index = indices.size();
+    indices.resize(first_index + index_count);
+    uint16_t* placed_indices = indices.data() + first_index;
     for (uint32_t i = 0; i < index_count; ++i)
-        indices.push_back(static_cast<uint16_t>(base + new_indices[i]));
+        placed_indices[i] = static_cast<uint16_t>(base + new_indices[i]);
     last->vertex_count += vertex_count;
     last->index_count += index_count;
 
-    hash = mix(hash, draw_tag);
-    hash = mix_state(hash, state);
-    hash = mix_bytes(hash, new_vertices, vertex_count * sizeof(Vertex));
-    hash = mix_bytes(hash, new_indices, index_count * sizeof(uint16_t));
+    if (merge) {
+        hash = mix(hash, merged_draw_tag);
+    } else {
+        hash = mix(hash, draw_tag);
+        hash = mix_state(hash, state);
+    }
+    const uint64_t geometry = fold_bytes(0, new_vertices, vertex_count * sizeof(Vertex));
+    hash = mix(hash, fold_bytes(geometry, new_indices, index_count * sizeof(uint16_t)));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,44 @@ TEST(FrameList, EqualHashesAloneAreNotEnough) {
     record(b, other);
     b.hash = a.hash;
     EXPECT_FALSE(shell::same_drawing(a, b));
+}
+
+// A draw merged into the previous command is hashed without its state, and
+// geometry is folded rather than mixed word by word: still, a change to any
+// one vertex field or index, anywhere in a draw, gives another hash.
+TEST(FrameList, OneChangedVertexFieldOrIndexChangesTheHash) {
+    struct Case {
+        std::string what;
+        std::function<void(Vertex*, uint16_t*)> change;
+    };
+    const Case cases[] = {
+        {"first x", [](Vertex* v, uint16_t*) { v[0].x = 1.5f; }},
+        {"last v", [](Vertex* v, uint16_t*) { v[4].v = 0.25f; }},
+        {"middle z", [](Vertex* v, uint16_t*) { v[2].z = 1.0f; }},
+        {"last alpha", [](Vertex* v, uint16_t*) { v[4].color.a = 254; }},
+        {"two vertices swapped", [](Vertex* v, uint16_t*) { std::swap(v[1], v[3]); }},
+        {"last index", [](Vertex*, uint16_t* i) { i[8] = 3; }},
+        {"two indices swapped", [](Vertex*, uint16_t* i) { std::swap(i[1], i[2]); }},
+    };
+    auto hash_of = [](const std::function<void(Vertex*, uint16_t*)>& change) {
+        // Five vertices and nine indices: no field falls on a 32-byte boundary.
+        Vertex vertices[5] = {{0, 0, 0, 0, 0, {1, 2, 3, 4}}, {1, 0, 0, 1, 0, {5, 6, 7, 8}},
+                              {1, 1, 0, 1, 1, {9, 10, 11, 12}}, {0, 1, 0, 0, 1, {13, 14, 15, 16}},
+                              {2, 2, 0, 0, 0, {17, 18, 19, 20}}};
+        uint16_t indices[9] = {0, 1, 2, 0, 2, 3, 2, 3, 4};
+        if (change) change(vertices, indices);
+        FrameList list;
+        const float uniforms[1] = {1};
+        DrawState state;
+        state.uniforms = uniforms;
+        state.uniform_count = 1;
+        list.record_draw(state, vertices, 5, indices, 9);
+        list.record_draw(state, vertices, 5, indices, 9);  // merged
+        EXPECT_EQ(list.commands.size(), 1u);
+        return list.hash;
+    };
+    const uint64_t base = hash_of(nullptr);
+    for (const Case& c : cases) EXPECT_NE(hash_of(c.change), base) << c.what;
 }
 
 TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
