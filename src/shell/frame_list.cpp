@@ -40,9 +40,17 @@ uint64_t fold_bytes(uint64_t sum, const void* data, size_t size) {
             sum += word * weights[k];
         }
     }
-    for (size_t k = 0; at < size; at += 8, ++k) {
+    size_t k = 0;
+    for (; at + 8 <= size; at += 8, ++k) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        sum += word * weights[k];
+    }
+    // The last bytes gathered in a register: a short copy into a word in
+    // memory read back whole would stall the load.
+    if (at < size) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes + at, std::min<size_t>(8, size - at));
+        for (size_t i = 0; at + i < size; ++i) word |= uint64_t(bytes[at + i]) << (8 * i);
         sum += word * weights[k];
     }
     return sum + size;
@@ -63,16 +71,28 @@ uint64_t mix_camera(uint64_t hash, const Camera& camera) {
     return mix(hash, float_bits(camera.offset_x) | float_bits(camera.offset_y) << 32);
 }
 
-uint64_t mix_state(uint64_t hash, const DrawState& state) {
+uint64_t mix_state(uint64_t hash, const DrawState& state, const Scissor& s) {
     hash = mix(hash, static_cast<uint32_t>(state.material) |
                          static_cast<uint64_t>(static_cast<uint32_t>(state.texture)) << 32);
     hash = mix(hash, state.texture_content);
-    const Scissor& s = state.scissor;
     hash = mix(hash, static_cast<uint64_t>(s.enabled) | static_cast<uint64_t>(static_cast<uint32_t>(s.x)) << 32);
     hash = mix(hash, static_cast<uint32_t>(s.y) | static_cast<uint64_t>(static_cast<uint32_t>(s.w)) << 32);
     hash = mix(hash, static_cast<uint32_t>(s.h));
     hash = mix_camera(hash, state.camera);
     return mix_bytes(hash, state.uniforms, state.uniform_count * sizeof(float));
+}
+
+// The caller has just written the state on its stack, with stores that a
+// wide load across the scissor's fields would straddle: such a load waits
+// until the stores reach the cache. One narrow load per field does not.
+template <typename T>
+T read_narrow(const T& field) {
+    return static_cast<const volatile T&>(field);
+}
+
+Scissor read_scissor(const Scissor& s) {
+    return {read_narrow(s.enabled), read_narrow(s.x), read_narrow(s.y), read_narrow(s.w),
+            read_narrow(s.h)};
 }
 
 template <typename T>
@@ -112,11 +132,12 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
     if (vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices) return false;
     const float* values = state.uniforms;
     const float* values_end = values + state.uniform_count;
+    const Scissor scissor = read_scissor(state.scissor);
     Command* last = commands.size() > submitted ? &commands.back() : nullptr;
     const bool merge =
         last && last->kind == CommandKind::draw && last->material == state.material &&
         last->texture == state.texture && last->texture_content == state.texture_content &&
-        last->scissor == state.scissor && last->camera == state.camera &&
+        last->scissor == scissor && last->camera == state.camera &&
         last->uniform_count == state.uniform_count &&
         last->vertex_count + vertex_count <= max_batch_vertices &&
         std::equal(values, values_end, uniforms.begin() + last->uniform_offset);
@@ -125,7 +146,7 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
         command.material = state.material;
         command.texture = state.texture;
         command.texture_content = state.texture_content;
-        command.scissor = state.scissor;
+        command.scissor = scissor;
         command.camera = state.camera;
         command.uniform_offset = static_cast<uint32_t>(uniforms.size());
         command.uniform_count = state.uniform_count;
@@ -149,7 +170,7 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
         hash = mix(hash, merged_draw_tag);
     } else {
         hash = mix(hash, draw_tag);
-        hash = mix_state(hash, state);
+        hash = mix_state(hash, state, scissor);
     }
     const uint64_t geometry = fold_bytes(0, new_vertices, vertex_count * sizeof(Vertex));
     hash = mix(hash, fold_bytes(geometry, new_indices, index_count * sizeof(uint16_t)));
