@@ -7,8 +7,6 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "desktop/desktop.h"
-#include "shell/builtin_image.h"
-#include "shell/image.h"
 #include "shell/window.h"
 
 int main(int argc, char** argv) {
@@ -17,11 +15,8 @@ int main(int argc, char** argv) {
 
     desktop::init_desktop();
 
-    std::optional<shell::Image> picture = decode_builtin_image();
-    if (!picture) {
-        std::fprintf(stderr, "zedudoz: Failed to load icon\n");
-        return 1;
-    }
+    // The window opens without icons: startup decodes the built-in picture
+    // once, for the header and the window icons, after the window shows.
     shell::WindowConfig config;
     config.title = "Zedudoz Color picker";
     config.width = 520;
@@ -30,7 +25,6 @@ int main(int argc, char** argv) {
     config.resizable = true;
     config.fullscreen = false;
     config.sample_count = 1;
-    for (int size : {16, 32, 64}) config.icons.push_back(shell::resize_lanczos3(*picture, size, size));
 
     std::string error;
     if (!shell::open_window(config, &error)) {

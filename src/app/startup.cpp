@@ -70,16 +70,21 @@ bool startup(AppState& app, std::string* error) {
     app.scroll_pos = 0;
     app.scroll_target = 0;
     app.title_bar_styled = desktop::style_title_bar();
-    app.icons_set = desktop::set_window_icons();
-    app.subclassed = false;
-    app.chart_texture.reset();
-
-    // 8. The header icon.
+    // The built-in picture, decoded once: the window icons here, the header
+    // icon below.
     std::optional<shell::Image> picture = decode_builtin_image();
     if (!picture) {
         *error = "Failed to load icon";
         return false;
     }
+    std::vector<shell::Image> icons;
+    for (int size : {16, 32, 64}) icons.push_back(shell::resize_lanczos3(*picture, size, size));
+    shell::set_window_icons(std::move(icons));
+    app.icons_set = desktop::set_window_icons();
+    app.subclassed = false;
+    app.chart_texture.reset();
+
+    // 8. The header icon.
     shell::Image icon40 = shell::resize_lanczos3(*picture, 40, 40);
     app.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
 

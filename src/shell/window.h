@@ -59,8 +59,11 @@ float window_height();
 float display_scale();
 bool window_maximized();
 
-// The icons the window was opened with (the configuration's list).
+// The window's icons: the configuration's list, or the list given later.
 const std::vector<Image>& window_icons();
+// Replaces the window's icons (largest is used where only one is accepted).
+// Lets a program show its window before it has resampled its icons.
+void set_window_icons(std::vector<Image> icons);
 // Shows or removes the system's frame and title bar around the window.
 void set_window_bordered(bool bordered);
 

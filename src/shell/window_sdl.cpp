@@ -553,6 +553,11 @@ bool window_maximized() {
 
 const std::vector<Image>& window_icons() { return s.icons; }
 
+void set_window_icons(std::vector<Image> icons) {
+    s.icons = std::move(icons);
+    if (s.window) set_icon(s.icons);
+}
+
 void set_window_bordered(bool bordered) {
     if (s.window) SDL_SetWindowBordered(s.window, bordered ? SDL_TRUE : SDL_FALSE);
 }
