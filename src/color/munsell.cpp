@@ -19,10 +19,13 @@ Munsell rgb_to_munsell(float r, float g, float b) {
     return {hsv.h / munsell_hue_degrees, 10.0f * hsv.v, chroma};
 }
 
+MunsellSaturationValue munsell_saturation_value(float value, float chroma) {
+    return {std::clamp(chroma / (chroma_scale + chroma), 0.0f, 1.0f), std::clamp(value / 10.0f, 0.0f, 1.0f)};
+}
+
 Rgb munsell_to_rgb(float hue, float value, float chroma) {
-    const float s = std::clamp(chroma / (chroma_scale + chroma), 0.0f, 1.0f);
-    const float v = std::clamp(value / 10.0f, 0.0f, 1.0f);
-    return hsv_to_rgb(hue * munsell_hue_degrees, s, v);
+    const MunsellSaturationValue sv = munsell_saturation_value(value, chroma);
+    return hsv_to_rgb(hue * munsell_hue_degrees, sv.saturation, sv.value);
 }
 
 MunsellDesignation munsell_designation(float hue) {

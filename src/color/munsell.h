@@ -28,6 +28,13 @@ inline constexpr std::array<std::string_view, 10> munsell_family_names = {
     "R", "YR", "Y", "GY", "G", "BG", "B", "PB", "P", "RP"};
 
 Munsell rgb_to_munsell(float r, float g, float b);
+
+// The HSV saturation and value of a Munsell value and chroma; the hue maps
+// to the HSV hue alone (hue x munsell_hue_degrees).
+struct MunsellSaturationValue {
+    float saturation, value;
+};
+MunsellSaturationValue munsell_saturation_value(float value, float chroma);
 // Within 0..1; the hue wraps, value and chroma are clamped to their ranges.
 Rgb munsell_to_rgb(float hue, float value, float chroma);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "color/byte_steps.h"
 #include "color/convert.h"
@@ -397,30 +398,66 @@ void ypbpr_plane(float p1, std::span<uint8_t> out) {
     }
 }
 
-void munsell_ring(float p1, float p2, std::span<uint8_t> out) {
-    // The ring spans radii 78 to about 110 pixels around the centre, with a
-    // one-pixel antialiased edge on both sides; hue 0 at the top, clockwise.
-    constexpr float centre = 130.0f;
-    constexpr float outer_radius = 109.850006f;
-    constexpr float inner_radius = 78.0f;
-    constexpr float degrees_per_radian = 180.0f / std::numbers::pi_v<float>;
-    const float value = p1 * 10.0f;
-    const float chroma = p2 * munsell_max_chroma;
-    for (int r = 0; r < plane_size; ++r) {
-        const float dy = static_cast<float>(r) + 0.5f - centre;
-        for (int c = 0; c < plane_size; ++c) {
-            const float dx = static_cast<float>(c) + 0.5f - centre;
-            const float d = std::hypot(dx, dy);
-            const float coverage = clamp01(0.5f - (d - outer_radius)) * clamp01(d - inner_radius + 0.5f);
-            if (coverage == 0.0f) {
-                put(out, r * plane_size + c, 0, 0, 0, 0);
-                continue;
+// What a Munsell ring pixel keeps whatever the value and chroma: its
+// coverage byte and the HSV hue sector of its angle. Pixels the ring does not
+// cover at all (a coverage byte of 0 may still be covered a little) have no
+// sector.
+inline constexpr uint8_t outside_ring = 255;
+
+struct RingPixel {
+    float middle_factor = 0;
+    uint8_t alpha = 0;
+    uint8_t sector = outside_ring;
+};
+
+// The ring's geometry, worked out once: the angles and distances are the
+// costly part of the ring, and they do not change with the held parameters.
+const std::vector<RingPixel>& munsell_ring_geometry() {
+    static const std::vector<RingPixel> pixels = [] {
+        // The ring spans radii 78 to about 110 pixels around the centre, with a
+        // one-pixel antialiased edge on both sides; hue 0 at the top, clockwise.
+        constexpr float centre = 130.0f;
+        constexpr float outer_radius = 109.850006f;
+        constexpr float inner_radius = 78.0f;
+        constexpr float degrees_per_radian = 180.0f / std::numbers::pi_v<float>;
+        std::vector<RingPixel> ring(static_cast<size_t>(plane_size) * plane_size);
+        for (int r = 0; r < plane_size; ++r) {
+            const float dy = static_cast<float>(r) + 0.5f - centre;
+            for (int c = 0; c < plane_size; ++c) {
+                const float dx = static_cast<float>(c) + 0.5f - centre;
+                const float d = std::hypot(dx, dy);
+                const float coverage = clamp01(0.5f - (d - outer_radius)) * clamp01(d - inner_radius + 0.5f);
+                if (coverage == 0.0f) continue;
+                float angle = std::fmod(std::atan2(dx, -dy) * degrees_per_radian, 360.0f);
+                if (angle < 0.0f) angle += 360.0f;
+                // munsell_to_rgb's hue through hsv_to_rgb's sector.
+                const HueSector sector = hue_sector(angle / munsell_hue_degrees * munsell_hue_degrees);
+                RingPixel& p = ring[static_cast<size_t>(r) * plane_size + c];
+                p.middle_factor = sector.middle_factor;
+                p.alpha = static_cast<uint8_t>(coverage * 255.0f);
+                p.sector = static_cast<uint8_t>(sector.sector);
             }
-            float angle = std::fmod(std::atan2(dx, -dy) * degrees_per_radian, 360.0f);
-            if (angle < 0.0f) angle += 360.0f;
-            const Rgb8 rgb = to_rgb8(munsell_to_rgb(angle / munsell_hue_degrees, value, chroma));
-            put(out, r * plane_size + c, rgb.r, rgb.g, rgb.b, static_cast<uint8_t>(coverage * 255.0f));
         }
+        return ring;
+    }();
+    return pixels;
+}
+
+void munsell_ring(float p1, float p2, std::span<uint8_t> out) {
+    // munsell_to_rgb's saturation and value, and hsv_to_rgb's chroma and
+    // offset from them, are the same for every pixel.
+    const MunsellSaturationValue sv = munsell_saturation_value(p1 * 10.0f, p2 * munsell_max_chroma);
+    const float chroma = sv.saturation * sv.value;
+    const float offset = sv.value - chroma;
+    const std::vector<RingPixel>& ring = munsell_ring_geometry();
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const RingPixel& p = ring[i];
+        if (p.sector == outside_ring) {
+            put(out, static_cast<int>(i), 0, 0, 0, 0);
+            continue;
+        }
+        const Rgb rgb = sector_rgb(HueSector{p.sector, p.middle_factor}, chroma, offset);
+        put(out, static_cast<int>(i), fast_to_byte(rgb.r), fast_to_byte(rgb.g), fast_to_byte(rgb.b), p.alpha);
     }
 }
 

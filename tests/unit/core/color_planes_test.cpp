@@ -148,6 +148,7 @@ TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
         {PlaneKind::OKLCH, 0.62f, 0.0f}, {PlaneKind::OKLCH, 0.0f, 0.0f},  {PlaneKind::OKLCH, 0.97f, 0.0f},
         {PlaneKind::OKLCH, 1.3f, 0.0f},  {PlaneKind::OKLCH, 0.05f, 0.0f}, {PlaneKind::HWB, 0.83f, 0.0f},
         {PlaneKind::YUV, 0.2f, 0.0f},    {PlaneKind::YPBPR, 0.8f, 0.0f},  {PlaneKind::CMYK, 0.45f, 0.6f},
+        {PlaneKind::MUNSELL, 0.55f, 0.4f}, {PlaneKind::MUNSELL, 1.0f, 0.0f}, {PlaneKind::HWB, 0.1f, 0.0f},
     };
     std::vector<uint8_t> px(260 * 260 * 4);
     for (bool dim : {false, true}) {
