@@ -2,8 +2,9 @@
 # Builds the benchmarks in Release at -O2 and runs them with repetitions, so
 # that the median and the spread show. Usage: scripts/bench.sh [group]
 # where group is the first part of the benchmark names (for example "color",
-# or "frame" for one frame of the window's own work, which opens a window on
-# a private Xvfb display, or "idle" for the program's idle CPU, startup time
+# or "frame" for one frame of the window's own work and for the software
+# renderer's drawing of a whole frame, which open a window on a private Xvfb
+# display, or "idle" for the program's idle CPU, startup time
 # and memory next to gcolor3 and Gpick, which installs what it needs with
 # apt-get when run as root); without it every group runs.
 set -eu
@@ -38,7 +39,7 @@ if [ "$group" = idle ]; then
     exit 0
 fi
 
-cmake --build "$build" -j8 --target zedudoz_bench bench_frame
+cmake --build "$build" -j8 --target zedudoz_bench bench_frame bench_soft_frame
 
 options="--benchmark_repetitions=10 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true"
 
@@ -56,6 +57,8 @@ if [ -z "$group" ] || [ "$group" = frame ]; then
     cd "$build/bench"
     # shellcheck disable=SC2086
     "$root/tests/with_xvfb.sh" ./bench_frame $options
+    # shellcheck disable=SC2086
+    "$root/tests/with_xvfb.sh" ./bench_soft_frame $options
 fi
 
 if [ -z "$group" ]; then

@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include <emmintrin.h>
+
+#include "shell/gfx_soft.h"
+
 namespace {
 
 const char* const shape_vertex_source =
@@ -54,36 +58,209 @@ const char* const shape_fragment_source =
 
 // The fragment shader above in C++ for the software renderer, line for line
 // the same math in float. Uniforms in declaration order: u_size (2),
-// u_radius, u_stroke, u_blur, u_checker, u_inset (2).
+// u_radius, u_stroke, u_blur, u_checker, u_inset (2). The terms that are the
+// same for every pixel of a draw are computed once, as the same operations.
+// std::floor, signed zero included; without the library call where the
+// value fits an int.
+float floor_exact(float x) {
+    if (!(std::fabs(x) < 2147483520.0f)) return std::floor(x);  // also infinities and NaN
+    const float t = static_cast<float>(static_cast<int>(x));
+    return std::copysign(t > x ? t - 1.0f : t, x);
+}
+
+struct ShapeProgram {
+    float size_x, size_y, radius, stroke, blur, checker, inset_x, inset_y;
+    float edge_x, edge_y;        // half_size - u_radius
+    float squeeze_x, squeeze_y;  // 1.0 - 2.0 * u_inset
+
+    explicit ShapeProgram(const float* u)
+        : size_x(u[0]), size_y(u[1]), radius(u[2]), stroke(u[3]), blur(u[4]), checker(u[5]),
+          inset_x(u[6]), inset_y(u[7]) {
+        const float half_x = size_x * 0.5f - (blur - 1.0f) * 0.5f;
+        const float half_y = size_y * 0.5f - (blur - 1.0f) * 0.5f;
+        edge_x = half_x - radius;
+        edge_y = half_y - radius;
+        squeeze_x = 1.0f - 2.0f * inset_x;
+        squeeze_y = 1.0f - 2.0f * inset_y;
+    }
+
+    // q = abs(p) - (half_size - u_radius), one axis at a time.
+    float qx(float u) const { return std::fabs((u - 0.5f) * size_x) - edge_x; }
+    float qy(float v) const { return std::fabs((v - 0.5f) * size_y) - edge_y; }
+    float distance(float qx, float qy) const {
+        const float mx = std::max(qx, 0.0f), my = std::max(qy, 0.0f);
+        return std::sqrt(mx * mx + my * my) + std::min(std::max(qx, qy), 0.0f) - radius;
+    }
+    float fill(float d) const { return std::clamp(0.5f - d / blur, 0.0f, 1.0f); }
+    float ring(float d) const { return std::clamp(0.5f + d + stroke, 0.0f, 1.0f); }
+    float coverage(float d) const {
+        float a = fill(d);
+        if (stroke > 0.0f) a *= ring(d);
+        return a;
+    }
+    // The color before coverage: texture times color, over the checkerboard.
+    float tex_x(float u) const { return std::clamp((u - inset_x) / squeeze_x, 0.002f, 0.998f); }
+    float tex_y(float v) const { return std::clamp((v - inset_y) / squeeze_y, 0.002f, 0.998f); }
+    float cell_x(float u) const { return floor_exact(u * size_x / checker); }
+    float cell_y(float v) const { return floor_exact(v * size_y / checker); }
+    static float board(float gx, float gy) {
+        const float k = (gx + gy) - 2.0f * floor_exact((gx + gy) / 2.0f);
+        return 1.0f + (0.76f - 1.0f) * k;
+    }
+    static shell::FragmentColor tinted(const shell::FragmentColor& t,
+                                       const shell::FragmentColor& color) {
+        return {t.r * color.r, t.g * color.g, t.b * color.b, t.a * color.a};
+    }
+    static shell::FragmentColor on_board(const shell::FragmentColor& c, float board) {
+        return {board + (c.r - board) * c.a, board + (c.g - board) * c.a,
+                board + (c.b - board) * c.a, 1.0f};
+    }
+    shell::FragmentColor paint(float u, float v, const shell::FragmentColor& color,
+                               const shell::TextureSampler& texture) const {
+        const shell::FragmentColor c = tinted(texture.sample(tex_x(u), tex_y(v)), color);
+        return checker > 0.0f ? on_board(c, board(cell_x(u), cell_y(v))) : c;
+    }
+};
+
 shell::FragmentColor shape_fragment(const shell::FragmentInput& in) {
-    const float* u = in.uniforms;
-    const float size_x = u[0], size_y = u[1], radius = u[2], stroke = u[3], blur = u[4],
-                checker = u[5], inset_x = u[6], inset_y = u[7];
-    const float px = (in.u - 0.5f) * size_x, py = (in.v - 0.5f) * size_y;
-    const float half_x = size_x * 0.5f - (blur - 1.0f) * 0.5f;
-    const float half_y = size_y * 0.5f - (blur - 1.0f) * 0.5f;
-    const float qx = std::fabs(px) - (half_x - radius), qy = std::fabs(py) - (half_y - radius);
-    const float mx = std::max(qx, 0.0f), my = std::max(qy, 0.0f);
-    const float d = std::sqrt(mx * mx + my * my) + std::min(std::max(qx, qy), 0.0f) - radius;
-    float a = std::clamp(0.5f - d / blur, 0.0f, 1.0f);
-    if (stroke > 0.0f) a *= std::clamp(0.5f + d + stroke, 0.0f, 1.0f);
+    const ShapeProgram shape(in.uniforms);
+    const float a = shape.coverage(shape.distance(shape.qx(in.u), shape.qy(in.v)));
     // Uncovered: the result's alpha is 0 whatever the color, and a pixel
     // blended with alpha 0 keeps its value.
     if (a == 0.0f) return {0.0f, 0.0f, 0.0f, 0.0f};
-    const float tx = std::clamp((in.u - inset_x) / (1.0f - 2.0f * inset_x), 0.002f, 0.998f);
-    const float ty = std::clamp((in.v - inset_y) / (1.0f - 2.0f * inset_y), 0.002f, 0.998f);
-    const shell::FragmentColor t = in.texture->sample(tx, ty);
-    shell::FragmentColor c{t.r * in.color.r, t.g * in.color.g, t.b * in.color.b,
-                           t.a * in.color.a};
-    if (checker > 0.0f) {
-        const float gx = std::floor(in.u * size_x / checker);
-        const float gy = std::floor(in.v * size_y / checker);
-        const float k = (gx + gy) - 2.0f * std::floor((gx + gy) / 2.0f);
-        const float board = 1.0f + (0.76f - 1.0f) * k;
-        c = {board + (c.r - board) * c.a, board + (c.g - board) * c.a,
-             board + (c.b - board) * c.a, 1.0f};
-    }
+    const shell::FragmentColor c = shape.paint(in.u, in.v, in.color, *in.texture);
     return {c.r, c.g, c.b, c.a * a};
+}
+
+// shape.tex_x(row.u + row.du * float(first + k)) into tx[k] for k < count,
+// four pixels at a time with the same operations (the clamp as max then min,
+// which agree with std::clamp for anything but NaN; the caller rules NaN out).
+void tex_x_row(const ShapeProgram& shape, const shell::soft::Row& row, int first, int count,
+               float* tx) {
+    const __m128 u = _mm_set1_ps(row.u), du = _mm_set1_ps(row.du);
+    const __m128 inset = _mm_set1_ps(shape.inset_x), squeeze = _mm_set1_ps(shape.squeeze_x);
+    const __m128 low = _mm_set1_ps(0.002f), high = _mm_set1_ps(0.998f);
+    const __m128 steps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (int k = 0; k < count; k += 4) {
+        const __m128 index = _mm_add_ps(_mm_set1_ps(static_cast<float>(first + k)), steps);
+        const __m128 at = _mm_add_ps(u, _mm_mul_ps(du, index));
+        const __m128 t = _mm_div_ps(_mm_sub_ps(at, inset), squeeze);
+        _mm_store_ps(tx + k, _mm_min_ps(_mm_max_ps(t, low), high));
+    }
+}
+
+// The pixels [first, end) of an upright quad's row where the coverage is 1:
+// each gets its color times 1. A texture one texel wide gives the same sample
+// all along the row, and with a flat color the checkerboard then gives one of
+// two colors, the same over a whole cell.
+void fill_run(const ShapeProgram& shape, const shell::soft::Row& row, float v, int first, int end) {
+    const shell::TextureSampler& texture = *row.texture;
+    uint8_t* const pixels = row.pixels;
+    const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
+    const bool checker = shape.checker > 0.0f;
+    const float ty = shape.tex_y(v);
+    const float gy = checker ? shape.cell_y(v) : 0.0f;
+    const bool constant_texture =
+        texture.width == 1 || !texture.rgba || texture.width <= 0 || texture.height <= 0;
+    if (constant_texture && row.flat_color) {
+        const shell::FragmentColor c = shape.tinted(texture.sample(shape.tex_x(u_at(first)), ty), row.color);
+        if (!checker) {
+            shell::soft::blend_run(pixels + first * 4, end - first, {c.r, c.g, c.b, c.a * 1.0f}, true);
+            return;
+        }
+        for (int i = first; i < end;) {
+            const float gx = shape.cell_x(u_at(i));
+            int next = i + 1;
+            while (next < end && shape.cell_x(u_at(next)) == gx) ++next;
+            const shell::FragmentColor b = shape.on_board(c, shape.board(gx, gy));
+            shell::soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * 1.0f}, true);
+            i = next;
+        }
+        return;
+    }
+    constexpr int chunk = 64;
+    alignas(16) float tx[chunk];
+    shell::FragmentColor colors[chunk];
+    for (int i = first; i < end; i += chunk) {
+        const int n = std::min(chunk, end - i);
+        tex_x_row(shape, row, i, n, tx);
+        shell::soft::sample_row(texture, tx, ty, n, colors);
+        for (int k = 0; k < n; ++k) {
+            shell::FragmentColor color = row.color;
+            if (!row.flat_color) {
+                const float f = static_cast<float>(i + k);
+                color = {row.color.r + row.dcolor.r * f, row.color.g + row.dcolor.g * f,
+                         row.color.b + row.dcolor.b * f, row.color.a + row.dcolor.a * f};
+            }
+            shell::FragmentColor c = shape.tinted(colors[k], color);
+            if (checker) c = shape.on_board(c, shape.board(shape.cell_x(u_at(i + k)), gy));
+            colors[k] = {c.r, c.g, c.b, c.a * 1.0f};
+        }
+        shell::soft::blend_row(pixels + i * 4, colors, n, true);
+    }
+}
+
+// shape_fragment over a span of a row, blended. Along a row of an upright
+// quad v is constant and u moves one way, so |p.x| falls and then rises, and
+// the distance, which grows with |p.x| (every step of it is monotonic in
+// float too), falls and then rises: the pixels whose fill coverage is exactly
+// 1 form one run, and so do those where an outline's inner edge leaves
+// nothing. Only the pixels outside that run are evaluated one by one; inside
+// it the coverage is known without computing it.
+void shape_row(const shell::soft::Row& row) {
+    const ShapeProgram shape(row.uniforms);
+    const shell::TextureSampler& texture = *row.texture;
+    const int count = row.count;
+    uint8_t* const pixels = row.pixels;
+    const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
+    const auto color_at = [&row](int i) -> shell::FragmentColor {
+        if (row.flat_color) return row.color;
+        const float k = static_cast<float>(i);
+        return {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
+                row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
+    };
+    const float* u = row.uniforms;
+    bool finite = std::isfinite(row.u) && std::isfinite(row.du) && std::isfinite(row.v);
+    for (int i = 0; i < 8; ++i) finite = finite && std::isfinite(u[i]);
+    if (row.dv != 0.0f || !row.alpha_blend || !finite || !(shape.blur > 0.0f) ||
+        shape.squeeze_x == 0.0f || shape.squeeze_y == 0.0f) {
+        shell::FragmentInput in;
+        in.uniforms = row.uniforms;
+        in.texture = row.texture;
+        for (int i = 0; i < count; ++i) {
+            in.u = u_at(i);
+            in.v = row.v + row.dv * static_cast<float>(i);
+            in.color = color_at(i);
+            shell::soft::blend_pixel(pixels + i * 4, shape_fragment(in), row.alpha_blend);
+        }
+        return;
+    }
+    const float v = row.v + row.dv * 0.0f;  // every pixel's v
+    const float qy = shape.qy(v);
+    const auto distance_at = [&](int i) { return shape.distance(shape.qx(u_at(i)), qy); };
+    const auto shade = [&](int i, float a) {
+        if (a == 0.0f) return;
+        const shell::FragmentColor c = shape.paint(u_at(i), v, color_at(i), texture);
+        shell::soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true);
+    };
+    // From both ends inward up to the run.
+    const bool outline = shape.stroke > 0.0f;
+    const auto in_run = [&](float d) { return outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f; };
+    int first = 0;
+    for (; first < count; ++first) {
+        const float d = distance_at(first);
+        if (in_run(d)) break;
+        shade(first, shape.coverage(d));
+    }
+    if (first == count) return;
+    int last = count - 1;
+    for (; last > first; --last) {
+        const float d = distance_at(last);
+        if (in_run(d)) break;
+        shade(last, shape.coverage(d));
+    }
+    if (outline) return;  // coverage 0 inside the outline
+    fill_run(shape, row, v, first, last + 1);
 }
 
 constexpr float pill_end_inset = 2.75f;  // design units kept free at each end of a pill
@@ -127,12 +304,17 @@ void draw_rotated_quad(const Rect& rect, float angle, shell::Color8 color) {
 
 }  // namespace
 
+shell::FragmentProgram shape_fragment_program() { return shape_fragment; }
+
+void register_shape_row_program() { shell::soft::set_row_program(shape_fragment, shape_row); }
+
 bool create_shape_material(shell::Material* out, std::string* error) {
     const std::vector<shell::UniformDesc> uniforms = {
         {"u_size", 2}, {"u_radius", 1}, {"u_stroke", 1},
         {"u_blur", 1}, {"u_checker", 1}, {"u_inset", 2},
     };
     std::string layer_error;
+    register_shape_row_program();
     if (shell::create_material(shape_vertex_source, shape_fragment_source, shape_fragment,
                                uniforms, shell::PipelineDesc{true}, out, &layer_error))
         return true;

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "draw/shapes.h"
 
 namespace {
 
@@ -178,5 +185,454 @@ TEST(SoftRaster, BilinearSamplingClampsAtTheEdges) {
     const shell::FragmentColor odd = sampler.sample(nan, nan);
     EXPECT_TRUE(odd.r >= 0.0f && odd.r <= 1.0f) << "NaN coordinates give a texel";
 }
+
+
+// --- fast paths against the per-pixel path -----------------------------------
+
+namespace fast_paths {
+
+constexpr int canvas_w = 64, canvas_h = 48;
+
+// A deterministic stream of numbers for backgrounds, texels and case sweeps.
+struct Lcg {
+    uint32_t state;
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    float unit() { return static_cast<float>(next() % 10000) / 10000.0f; }  // [0, 1)
+};
+
+// Every pixel different, so that a blend reads back what it mixed with.
+std::vector<uint8_t> busy_background(uint32_t seed) {
+    std::vector<uint8_t> rgba(canvas_w * canvas_h * 4);
+    Lcg lcg{seed};
+    for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(lcg.next());
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+std::vector<uint8_t> texels(int width, int height, uint32_t seed, bool translucent) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    Lcg lcg{seed};
+    for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(lcg.next());
+    if (!translucent)
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+// Draws the same thing twice, once through the fast paths and once pixel by
+// pixel, onto the same background; returns the index of the first differing
+// byte, or -1.
+long first_difference(shell::soft::Draw draw, uint32_t seed) {
+    std::vector<uint8_t> fast = busy_background(seed), slow = fast;
+    draw.per_pixel = false;
+    shell::soft::draw({fast.data(), canvas_w, canvas_h}, draw);
+    draw.per_pixel = true;
+    shell::soft::draw({slow.data(), canvas_w, canvas_h}, draw);
+    for (size_t i = 0; i < fast.size(); ++i)
+        if (fast[i] != slow[i]) return static_cast<long>(i);
+    return -1;
+}
+
+std::string where(long index) {
+    if (index < 0) return "same";
+    const long pixel = index / 4;
+    return "pixel " + std::to_string(pixel % canvas_w) + "," + std::to_string(pixel / canvas_w) +
+           " channel " + std::to_string(index % 4);
+}
+
+shell::Camera canvas_camera() { return {2.0f / canvas_w, -2.0f / canvas_h, -1.0f, 1.0f}; }
+
+struct ShapeCase {
+    float x, y, w, h;
+    float radius, stroke, blur, checker;  // as draw_shape takes them, before scaling
+    float inset_x, inset_y;
+    float angle;                    // radians; the quad turns and u runs along its height
+    int texture_w, texture_h;       // 1 x 1: the white texture
+    bool translucent_texels;
+    Color8 color, second_color;     // second_color on the right-hand vertices
+    float scale;
+};
+
+std::string describe(const ShapeCase& c) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "rect %g,%g %gx%g radius %g stroke %g blur %g checker %g inset %g,%g angle %g "
+                  "texture %dx%d%s color %d,%d,%d,%d / %d,%d,%d,%d scale %g",
+                  c.x, c.y, c.w, c.h, c.radius, c.stroke, c.blur, c.checker, c.inset_x, c.inset_y,
+                  c.angle, c.texture_w, c.texture_h, c.translucent_texels ? " translucent" : "",
+                  c.color.r, c.color.g, c.color.b, c.color.a, c.second_color.r, c.second_color.g,
+                  c.second_color.b, c.second_color.a, c.scale);
+    return text;
+}
+
+// The shape the way draw_shape sets it up: uniforms in physical pixels, the
+// quad in design units under a camera of `scale` pixels per unit.
+long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor = {}) {
+    const float s = c.scale;
+    const float uniforms[8] = {
+        (c.angle != 0 ? c.h : c.w) * s, (c.angle != 0 ? c.w : c.h) * s,
+        std::min(c.radius, std::min(c.w, c.h) * 0.5f) * s,
+        c.stroke > 0 ? std::max(c.stroke * s, 1.0f) : 0.0f,
+        std::max(c.blur * s, 1.0f), c.checker * s, c.inset_x, c.inset_y};
+    Vertex quad[4];
+    if (c.angle == 0) {
+        const Vertex upright[4] = {{c.x, c.y, 0, 0, 0, c.color},
+                                   {c.x + c.w, c.y, 0, 1, 0, c.second_color},
+                                   {c.x + c.w, c.y + c.h, 0, 1, 1, c.second_color},
+                                   {c.x, c.y + c.h, 0, 0, 1, c.color}};
+        std::copy(upright, upright + 4, quad);
+    } else {
+        const float cx = c.x + c.w * 0.5f, cy = c.y + c.h * 0.5f;
+        const float corners[4][2] = {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+        const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const float lx = corners[i][0] * c.w, ly = corners[i][1] * c.h;
+            quad[i] = {cx + lx * std::cos(c.angle) - ly * std::sin(c.angle),
+                       cy + lx * std::sin(c.angle) + ly * std::cos(c.angle), 0, uvs[i][0], uvs[i][1],
+                       i < 2 ? c.color : c.second_color};
+        }
+    }
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const bool white = c.texture_w == 1 && c.texture_h == 1;
+    const std::vector<uint8_t> image =
+        white ? std::vector<uint8_t>{255, 255, 255, 255}
+              : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
+    shell::soft::Draw draw;
+    draw.vertices = quad;
+    draw.vertex_count = 4;
+    draw.indices = indices;
+    draw.index_count = 6;
+    draw.camera = {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f};
+    draw.scissor = scissor;
+    draw.program = shape_fragment_program();
+    draw.uniforms = uniforms;
+    draw.texture = {image.data(), c.texture_w, c.texture_h};
+    draw.white_texture = white;
+    return first_difference(draw, seed);
+}
+
+class SoftFastPaths : public ::testing::Test {
+protected:
+    void SetUp() override { register_shape_row_program(); }
+};
+
+const Color8 blue{36, 156, 242, 255};
+const Color8 glass{255, 255, 255, 20};
+const Color8 half_red{230, 40, 30, 128};
+const Color8 clear_white{255, 255, 255, 0};
+const Color8 white{255, 255, 255, 255};
+
+// Shapes as the window draws them and their awkward relatives: the row form
+// skips the uncovered and fills the fully covered runs, and must still give
+// the bytes the shape program gives pixel by pixel.
+TEST_F(SoftFastPaths, ShapesMatchThePerPixelProgram) {
+    const ShapeCase cases[] = {
+        // fills: square corners, rounded, circles, pills, thin bars
+        {4, 3, 50, 40, 0, 0, 0, 0, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {4.3f, 3.7f, 50.2f, 39.9f, 6, 0, 0, 0, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {10, 5, 30, 30, 50, 0, 0, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {2, 20, 58, 5, 2.5f, 0, 0, 0, 0, 0, 0, 1, 1, false, white, white, 1},
+        {5.5f, 10.25f, 0.6f, 25, 0.3f, 0, 0, 0, 0, 0, 0, 1, 1, false, white, white, 1},
+        {-10, -8, 90, 70, 12, 0, 0, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        // outlines: hairlines, rings, thick strokes
+        {4, 3, 50, 40, 6, 1, 0, 0, 0, 0, 0, 1, 1, false, glass, glass, 1},
+        {4.5f, 3.5f, 40, 40, 20, 2.75f, 0, 0, 0, 0, 0, 1, 1, false, white, white, 1},
+        {3, 4, 56, 38, 5, 12, 0, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {10, 10, 20, 8, 4, 0.5f, 0, 0, 0, 0, 0, 1, 1, false, white, white, 2},
+        // soft edges
+        {6, 6, 44, 30, 8, 0, 4, 0, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {6.2f, 5.9f, 30, 30, 15, 3, 2.5f, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        // checkerboards under opaque, translucent and clear colors
+        {2, 2, 60, 44, 5, 0, 0, 6, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {2.3f, 2.6f, 28, 22, 0.5f, 0, 0, 2, 0, 0, 0, 1, 1, false, half_red, half_red, 2},
+        {1, 1, 60, 40, 3, 0, 0, 4, 0, 0, 0, 1, 1, false, clear_white, clear_white, 1},
+        // textures: one texel wide, one texel high, both ways, with inset
+        {4, 3, 50, 40, 6, 0, 0, 0, 0, 0, 0, 1, 37, false, white, white, 1},
+        {4, 3, 50, 40, 6, 0, 0, 0, 0, 0, 0, 41, 1, false, white, white, 1},
+        {4.4f, 3.1f, 50, 40, 6, 0, 0, 0, 0, 0, 0, 60, 45, false, white, white, 1},
+        {4, 3, 50, 40, 6, 0, 0, 0, 0, 0, 0, 23, 70, true, white, white, 1},
+        {6, 18, 52, 12, 6, 0, 0, 4, 0.053f, 0, 0, 144, 1, false, white, white, 1},
+        {20, 2, 12, 44, 6, 0, 0, 4, 0, 0.06f, 0, 1, 256, false, blue, blue, 1},
+        {20, 2, 12, 44, 6, 0, 0, 0, 0.2f, 0.3f, 0, 17, 19, true, half_red, half_red, 1},
+        // colors that change across the quad
+        {4, 3, 50, 40, 6, 0, 0, 0, 0, 0, 0, 1, 1, false, blue, half_red, 1},
+        {4, 3, 50, 40, 6, 0, 0, 3, 0, 0, 0, 31, 1, false, glass, white, 1},
+        // turned quads (segments) take the general path
+        {10, 20, 40, 4, 2, 0, 0, 0, 0, 0, 0.7f, 1, 1, false, white, white, 1},
+        {10, 20, 40, 4, 2, 0, 0, 0, 0, 0, 1.5707973f, 1, 1, false, half_red, half_red, 1},
+        {10, 20, 40, 4, 2, 0, 0, 0, 0, 0, 0.000001f, 1, 1, false, white, white, 1},
+    };
+    uint32_t seed = 1;
+    for (const ShapeCase& c : cases) {
+        const long diff = shape_difference(c, ++seed);
+        EXPECT_EQ(diff, -1) << describe(c) << ": " << where(diff);
+    }
+}
+
+// Rows cut by a scissor start and end inside the covered run or inside the
+// uncovered middle of an outline.
+TEST_F(SoftFastPaths, ShapesCutByAScissorMatchThePerPixelProgram) {
+    const ShapeCase shapes[] = {
+        {4.3f, 3.7f, 50.2f, 39.9f, 9, 0, 0, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {4.3f, 3.7f, 50.2f, 39.9f, 9, 1.5f, 0, 0, 0, 0, 0, 1, 1, false, white, white, 1},
+        {4.3f, 3.7f, 50.2f, 39.9f, 9, 0, 0, 5, 0, 0, 0, 41, 1, false, white, white, 1},
+    };
+    const shell::Scissor scissors[] = {
+        {true, 10, 5, 30, 30}, {true, 0, 20, 7, 9}, {true, 50, 0, 14, 48}, {true, 6, 4, 1, 40}};
+    uint32_t seed = 100;
+    for (const ShapeCase& c : shapes) {
+        for (const shell::Scissor& scissor : scissors) {
+            const long diff = shape_difference(c, ++seed, scissor);
+            EXPECT_EQ(diff, -1) << describe(c) << " scissor " << scissor.x << "," << scissor.y
+                                << " " << scissor.w << "x" << scissor.h << ": " << where(diff);
+        }
+    }
+}
+
+// A sweep over sizes, radii, outlines, softness, checkerboards, textures and
+// fractional positions, many more combinations than the table above.
+TEST_F(SoftFastPaths, ShapeSweepMatchesThePerPixelProgram) {
+    const float radii[] = {0, 0.5f, 2, 7, 100};
+    const float strokes[] = {0, 0, 1, 2.75f};
+    const float blurs[] = {0, 0, 1.5f, 5};
+    const float checkers[] = {0, 0, 0, 2, 6};
+    const int textures[][2] = {{1, 1}, {1, 1}, {1, 33}, {50, 1}, {13, 9}};
+    const Color8 colors[] = {blue, glass, half_red, clear_white, white};
+    const float scales[] = {1, 1, 2, 1.5f};
+    Lcg lcg{12345};
+    for (int i = 0; i < 300; ++i) {
+        ShapeCase c{};
+        c.scale = scales[lcg.next() % 4];
+        c.x = lcg.unit() * 30 / c.scale - 4;
+        c.y = lcg.unit() * 24 / c.scale - 4;
+        c.w = (0.4f + lcg.unit() * 50) / c.scale;
+        c.h = (0.4f + lcg.unit() * 40) / c.scale;
+        c.radius = radii[lcg.next() % 5];
+        c.stroke = strokes[lcg.next() % 4];
+        c.blur = blurs[lcg.next() % 4];
+        c.checker = checkers[lcg.next() % 5];
+        const int* texture = textures[lcg.next() % 5];
+        c.texture_w = texture[0];
+        c.texture_h = texture[1];
+        c.translucent_texels = lcg.next() % 2 == 0;
+        if (lcg.next() % 4 == 0) c.inset_x = lcg.unit() * 0.3f;
+        if (lcg.next() % 4 == 0) c.inset_y = lcg.unit() * 0.3f;
+        c.color = colors[lcg.next() % 5];
+        c.second_color = lcg.next() % 3 == 0 ? colors[lcg.next() % 5] : c.color;
+        const long diff = shape_difference(c, 1000 + i);
+        ASSERT_EQ(diff, -1) << "case " << i << ": " << describe(c) << ": " << where(diff);
+    }
+}
+
+struct DefaultCase {
+    const char* name;
+    float x0, y0, x1, y1;
+    int texture_w, texture_h;  // 0: the white texture
+    bool translucent_texels;
+    Color8 left, right;
+    bool alpha_blend;
+};
+
+// The default material: flat fills, gradients and textured quads such as
+// glyphs (a texel per pixel) and stretched images.
+TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
+    const DefaultCase cases[] = {
+        {"opaque fill", 3, 2, 50.5f, 40.25f, 0, 0, false, blue, blue, true},
+        {"translucent fill", 3.3f, 2.6f, 60, 47, 0, 0, false, half_red, half_red, true},
+        {"clear fill", 3, 2, 50, 40, 0, 0, false, clear_white, clear_white, true},
+        {"gradient", 1, 1, 63, 47, 0, 0, false, half_red, glass, true},
+        {"glyph texels one to one", 10, 8, 42, 24, 32, 16, true, white, white, true},
+        {"tinted glyphs", 10.5f, 8.5f, 42.5f, 24.5f, 32, 16, true, half_red, half_red, true},
+        {"stretched image", 2, 3, 61, 45, 7, 5, false, white, white, true},
+        {"shrunk image", 2, 3, 40, 30, 90, 70, true, glass, glass, true},
+        {"image without blending", 2, 3, 40, 30, 9, 7, true, half_red, glass, false},
+        {"fill without blending", 2, 3, 40, 30, 0, 0, false, half_red, half_red, false},
+    };
+    uint32_t seed = 7;
+    for (const DefaultCase& c : cases) {
+        const Vertex quad[4] = {{c.x0, c.y0, 0, 0, 0, c.left},
+                                {c.x1, c.y0, 0, 1, 0, c.right},
+                                {c.x1, c.y1, 0, 1, 1, c.right},
+                                {c.x0, c.y1, 0, 0, 1, c.left}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        const bool white_texture = c.texture_w == 0;
+        const std::vector<uint8_t> image =
+            white_texture ? std::vector<uint8_t>{255, 255, 255, 255}
+                          : texels(c.texture_w, c.texture_h, ++seed, c.translucent_texels);
+        shell::soft::Draw draw;
+        draw.vertices = quad;
+        draw.vertex_count = 4;
+        draw.indices = indices;
+        draw.index_count = 6;
+        draw.camera = canvas_camera();
+        draw.texture = {image.data(), white_texture ? 1 : c.texture_w,
+                        white_texture ? 1 : c.texture_h};
+        draw.white_texture = white_texture;
+        draw.alpha_blend = c.alpha_blend;
+        const long diff = first_difference(draw, ++seed);
+        EXPECT_EQ(diff, -1) << c.name << ": " << where(diff);
+    }
+}
+
+// A program that returns the color held in its uniforms, whatever the pixel:
+// blending of colors no vertex can carry (out of range, NaN).
+shell::FragmentColor uniform_color(const shell::FragmentInput& in) {
+    return {in.uniforms[0], in.uniforms[1], in.uniforms[2], in.uniforms[3]};
+}
+
+// The blending helpers row programs use give the bytes the per-pixel path
+// writes, for every kind of source color and with blending off.
+TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const shell::FragmentColor colors[] = {
+        {0.2f, 0.5f, 0.9f, 1.0f},  {0.2f, 0.5f, 0.9f, 0.5f},  {1, 1, 1, 0.0784f},
+        {0.3f, 0.3f, 0.3f, 0.0f},  {1.7f, -0.4f, 0.5f, 0.3f}, {0.5f, 0.5f, 0.5f, 1.9f},
+        {0.5f, 0.5f, 0.5f, -2.0f}, {nan, 0.5f, 0.25f, 0.6f},  {0.5f, 0.5f, 0.5f, nan},
+        {0.999f, 0.001f, 0.5f, 0.999f}, {0.0f, 1.0f, 0.0f, 0.0001f}, {-0.0f, 0.5f, 1.0f, 0.25f},
+    };
+    const Vertex quad[4] = {{0, 0, 0, 0, 0, white}, {canvas_w, 0, 0, 1, 0, white},
+                            {canvas_w, 1, 0, 1, 1, white}, {0, 1, 0, 0, 1, white}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const std::vector<uint8_t> background = busy_background(99);
+    const size_t row_bytes = canvas_w * 4;
+    for (const bool alpha_blend : {true, false}) {
+        for (const shell::FragmentColor& color : colors) {
+            // Reference: the per-pixel path over the first row.
+            std::vector<uint8_t> reference = background;
+            const float uniforms[4] = {color.r, color.g, color.b, color.a};
+            shell::soft::Draw draw;
+            draw.vertices = quad;
+            draw.vertex_count = 4;
+            draw.indices = indices;
+            draw.index_count = 6;
+            draw.camera = canvas_camera();
+            draw.program = uniform_color;
+            draw.uniforms = uniforms;
+            draw.white_texture = true;
+            draw.alpha_blend = alpha_blend;
+            draw.per_pixel = true;
+            shell::soft::draw({reference.data(), canvas_w, canvas_h}, draw);
+
+            std::vector<uint8_t> single = background, run = background, row = background;
+            for (int x = 0; x < canvas_w; ++x)
+                shell::soft::blend_pixel(single.data() + x * 4, color, alpha_blend);
+            shell::soft::blend_run(run.data(), canvas_w, color, alpha_blend);
+            const std::vector<shell::FragmentColor> many(canvas_w, color);
+            shell::soft::blend_row(row.data(), many.data(), canvas_w, alpha_blend);
+            const std::string name = std::to_string(color.r) + "," + std::to_string(color.g) +
+                                     "," + std::to_string(color.b) + "," +
+                                     std::to_string(color.a) + (alpha_blend ? "" : " no blend");
+            EXPECT_TRUE(std::equal(single.begin(), single.begin() + row_bytes, reference.begin()))
+                << "blend_pixel " << name;
+            EXPECT_TRUE(std::equal(run.begin(), run.begin() + row_bytes, reference.begin()))
+                << "blend_run " << name;
+            EXPECT_TRUE(std::equal(row.begin(), row.begin() + row_bytes, reference.begin()))
+                << "blend_row " << name;
+        }
+    }
+}
+
+// blend_row with neighbouring pixels of different kinds (opaque, clear,
+// translucent) in every group of four.
+TEST_F(SoftFastPaths, BlendRowMixesPixelKinds) {
+    const shell::FragmentColor kinds[] = {
+        {0.2f, 0.5f, 0.9f, 1.0f}, {0.9f, 0.1f, 0.4f, 0.0f}, {0.6f, 0.7f, 0.1f, 0.37f},
+        {0.0f, 0.0f, 1.0f, 0.99f}};
+    Lcg lcg{5};
+    std::vector<shell::FragmentColor> colors(canvas_w * canvas_h);
+    for (shell::FragmentColor& c : colors) c = kinds[lcg.next() % 4];
+    std::vector<uint8_t> expected = busy_background(3), got = expected;
+    for (size_t i = 0; i < colors.size(); ++i)
+        shell::soft::blend_pixel(expected.data() + i * 4, colors[i], true);
+    for (int y = 0; y < canvas_h; ++y) {
+        const int count = 1 + y;  // every length of tail
+        shell::soft::blend_row(got.data() + y * canvas_w * 4, colors.data() + y * canvas_w, count,
+                               true);
+        for (int x = count; x < canvas_w; ++x)
+            shell::soft::blend_pixel(got.data() + (y * canvas_w + x) * 4, colors[y * canvas_w + x],
+                                     true);
+    }
+    const auto mismatch = std::mismatch(expected.begin(), expected.end(), got.begin());
+    EXPECT_TRUE(mismatch.first == expected.end())
+        << where(static_cast<long>(mismatch.first - expected.begin()));
+}
+
+// Bilinear filtering written out with std::floor: the sampler and the row
+// sampler give exactly these values.
+shell::FragmentColor bilinear(const std::vector<uint8_t>& rgba, int width, int height, float u,
+                              float v) {
+    if (width == 1 && height == 1)
+        return {rgba[0] * (1.0f / 255.0f), rgba[1] * (1.0f / 255.0f),
+                rgba[2] * (1.0f / 255.0f), rgba[3] * (1.0f / 255.0f)};
+    const auto limit = [](float t, float high) {
+        t = t > -1.0f ? t : -1.0f;
+        return t < high ? t : high;
+    };
+    const float x = limit(u * width - 0.5f, static_cast<float>(width));
+    const float y = limit(v * height - 0.5f, static_cast<float>(height));
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float ax = x - fx, ay = y - fy;
+    const int x0 = std::clamp(static_cast<int>(fx), 0, width - 1);
+    const int x1 = std::clamp(static_cast<int>(fx) + 1, 0, width - 1);
+    const int y0 = std::clamp(static_cast<int>(fy), 0, height - 1);
+    const int y1 = std::clamp(static_cast<int>(fy) + 1, 0, height - 1);
+    const auto texel = [&](int tx, int ty, int c) {
+        return static_cast<float>(rgba[(static_cast<size_t>(ty) * width + tx) * 4 + c]);
+    };
+    float out[4];
+    for (int c = 0; c < 4; ++c) {
+        const float top = texel(x0, y0, c) + (texel(x1, y0, c) - texel(x0, y0, c)) * ax;
+        const float bottom = texel(x0, y1, c) + (texel(x1, y1, c) - texel(x0, y1, c)) * ax;
+        out[c] = (top + (bottom - top) * ay) * (1.0f / 255.0f);
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+bool same_bits(const shell::FragmentColor& a, const shell::FragmentColor& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(SoftFastPaths, SamplersGiveTheBilinearFormulaExactly) {
+    const int sizes[][2] = {{1, 1}, {1, 6}, {7, 1}, {4, 2}, {13, 9}, {260, 3}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float fixed[] = {-5.0f, -1.0f, -0.0f, 0.0f, 0.001f, 0.5f, 0.999f, 1.0f, 1.0001f,
+                           3.0f,  nan,   inf,   -inf};
+    uint32_t seed = 40;
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        const std::vector<uint8_t> image = texels(w, h, ++seed, true);
+        const shell::TextureSampler sampler{image.data(), w, h};
+        Lcg lcg{seed};
+        std::vector<float> us(fixed, fixed + std::size(fixed));
+        for (int i = 0; i < 200; ++i) us.push_back(lcg.unit() * 1.4f - 0.2f);
+        // Texel centres and the points halfway between them.
+        for (int i = 0; i <= 2 * w; ++i) us.push_back(static_cast<float>(i) / (2.0f * w));
+        for (const float v : {0.3f, 0.0f, 1.0f, -0.2f, 1.3f, 0.5f / h, 0.77f}) {
+            std::vector<shell::FragmentColor> row(us.size());
+            shell::soft::sample_row(sampler, us.data(), v, static_cast<int>(us.size()), row.data());
+            for (size_t i = 0; i < us.size(); ++i) {
+                const float u = us[i];
+                if (std::isnan(u) || std::isinf(u)) {
+                    // Only finite in, finite out is a formula; NaN and
+                    // infinities must still land on a texel.
+                    const shell::FragmentColor got = sampler.sample(u, v);
+                    EXPECT_TRUE(got.r >= 0 && got.r <= 1 && got.a >= 0 && got.a <= 1);
+                    EXPECT_TRUE(same_bits(row[i], got)) << w << "x" << h << " u " << u;
+                    continue;
+                }
+                const shell::FragmentColor expected = bilinear(image, w, h, u, v);
+                ASSERT_TRUE(same_bits(sampler.sample(u, v), expected))
+                    << w << "x" << h << " at " << u << "," << v;
+                ASSERT_TRUE(same_bits(row[i], expected))
+                    << "row " << w << "x" << h << " at " << u << "," << v;
+            }
+        }
+    }
+}
+
+}  // namespace fast_paths
 
 }  // namespace
