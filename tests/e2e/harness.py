@@ -364,14 +364,48 @@ class Program:
         self.xdotool("click", button)
 
     def drag(self, x0, y0, x1, y1, content=True, steps=8):
+        """Presses, moves in steps and releases. The program polls its input
+        once a frame, so a release that arrives in the same frame as the last
+        move ends the drag before that move counts; on a loaded machine a
+        frame can outlast a step. So the last step waits until the window has
+        settled, and the release until the window shows that step."""
         self.move(x0, y0, content)
         self.xdotool("mousedown", 1)
         for i in range(1, steps + 1):
             t = i / steps
             sx, sy = self.to_screen(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, content)
+            before = self._settled_dump() if i == steps else None
             self.xdotool("mousemove", sx, sy)
             time.sleep(0.02)  # pacing of a hand-driven drag, not a wait for an effect
+        self._wait_dump_change(before)
         self.xdotool("mouseup", 1)
+
+    def _dump(self):
+        r = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
+                           capture_output=True, timeout=30)
+        return r.stdout if r.returncode == 0 else None
+
+    def _settled_dump(self, timeout=2.0):
+        """The window's pixels once two dumps in a row agree (or after the
+        timeout, when something keeps changing, such as a blinking caret)."""
+        deadline = time.monotonic() + timeout
+        last = self._dump()
+        while time.monotonic() < deadline:
+            time.sleep(0.03)
+            now = self._dump()
+            if now == last:
+                return now
+            last = now
+        return last
+
+    def _wait_dump_change(self, before, timeout=3.0):
+        """Until the window's pixels differ from `before`. A step that changes
+        nothing on screen (a knob already at its end) waits out the timeout."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self._dump() != before:
+                return
+            time.sleep(0.03)
 
     def key(self, *names):
         self.xdotool("key", "--window", self.window, *names)
