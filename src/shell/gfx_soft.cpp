@@ -332,6 +332,34 @@ void solid_span(uint8_t* p, int count, FragmentColor s, bool alpha_blend) {
 // The default material over a span: texture times color.
 void default_row(const Row& row) {
     uint8_t* out = row.pixels;
+    if (row.texture && row.dv == 0.0f) {
+        // v is the same all along: the texture a row at a time.
+        const float v = row.v + row.dv * 0.0f;
+        const __m128 u0 = _mm_set1_ps(row.u), du = _mm_set1_ps(row.du);
+        const __m128 steps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+        const __m128 flat = load_color(row.color), dcolor = load_color(row.dcolor);
+        constexpr int chunk = 64;
+        alignas(16) float u[chunk];
+        FragmentColor colors[chunk];
+        for (int base = 0; base < row.count; base += chunk) {
+            const int n = std::min(chunk, row.count - base);
+            for (int k = 0; k < n; k += 4) {
+                const __m128 index = _mm_add_ps(_mm_set1_ps(static_cast<float>(base + k)), steps);
+                _mm_store_ps(u + k, _mm_add_ps(u0, _mm_mul_ps(du, index)));  // u + du * i
+            }
+            sample_lanes_row(*row.texture, u, v, n, colors);
+            for (int k = 0; k < n; ++k) {
+                const __m128 k_index = _mm_set1_ps(static_cast<float>(base + k));
+                const __m128 color =
+                    row.flat_color ? flat : _mm_add_ps(flat, _mm_mul_ps(dcolor, k_index));
+                __m128 t;
+                std::memcpy(&t, &colors[k], sizeof t);
+                store_to(colors + k, _mm_mul_ps(t, color));
+            }
+            blend_row(out + base * 4, colors, n, row.alpha_blend);
+        }
+        return;
+    }
     const __m128 flat = load_color(row.color);
     const __m128 color0 = flat, dcolor = load_color(row.dcolor);
     const bool textured = row.texture != nullptr;
