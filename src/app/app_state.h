@@ -109,6 +109,9 @@ struct AppState : DrawState {
 
     // Color-area caches.
     float hsl_plane_hue = 0;
+    // The HSL plane's key moved while the plane was not on screen: it is
+    // refilled when its square is next drawn.
+    bool hsl_plane_stale = false;
     uint8_t plane_kind = 255;
     float plane_param1 = std::numeric_limits<float>::max();
     float plane_param2 = std::numeric_limits<float>::max();

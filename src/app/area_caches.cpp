@@ -114,7 +114,11 @@ void ensure_chart_texture(AppState& app) {
 
 void update_area_caches(AppState& app) {
     const AreaRebuilds rebuilds = refresh_area_cache_keys(app, app.color.current_rgba8());
-    if (rebuilds.hsl_plane) {
+    // Only the HSL square shows the HSL plane; elsewhere a moved key marks
+    // it for refilling when the square shows again.
+    if (rebuilds.hsl_plane) app.hsl_plane_stale = true;
+    if (app.hsl_plane_stale && area_kind(app.format) == AreaKind::hsl_square) {
+        app.hsl_plane_stale = false;
         const float hue = app.hsl_plane_hue;
         refill(app.plane_pixels, app.hsl_plane, plane_size, plane_size,
                [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });

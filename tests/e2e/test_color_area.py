@@ -160,6 +160,40 @@ class ColorAreaDrag(unittest.TestCase):
             self.assertLess(cy, WHITE[1])
 
 
+class ColorAreaHslPlane(unittest.TestCase):
+    FIELD = (100, 268)          # inside the value field, clear of its button
+    FIELD_FILL = (255, 268)     # the field's fill, right of its text
+    FIELD_EDIT = (38, 38, 35, 255)
+    FORMAT_BUTTON = (458, 71)
+    MENU_PROBE = (330, 150)     # inside the format menu's panel, clear of its cells
+    MENU_PANEL = (38, 38, 35, 255)
+    HSL_CELL = (332 + 56.666668 * 2 + 28, 92 + 10)
+
+    def setUp(self):
+        self.program_dir = harness.ProgramDir()
+
+    def tearDown(self):
+        self.program_dir.cleanup()
+
+    def test_hsl_square_shows_a_hue_chosen_in_another_format(self):
+        self.program_dir.write("state.txt", "RGBA\n255, 0, 0, 255\n0\n0\n")
+        with harness.XServer() as x, harness.Program(x, self.program_dir) as p:
+            # Green typed in RGBA, where the HSL plane is not on screen.
+            p.click(*self.FIELD)
+            p.wait_pixel(*self.FIELD_FILL, self.FIELD_EDIT)
+            p.type_text("#00ff00")
+            p.key("Return")
+            wait_state_color(self.program_dir, lambda c: c == (0, 255, 0, 255), "green")
+            p.click(*self.FORMAT_BUTTON)
+            p.wait_pixel(*self.MENU_PROBE, self.MENU_PANEL)
+            p.click(*self.HSL_CELL)
+            harness.wait_for(lambda: self.program_dir.read("state.txt").startswith("HSL\n"),
+                             what="the HSL format")
+            # Full saturation at lightness 0.25, clear of the marker at
+            # lightness 0.5: a dark green, not the red the plane held at start.
+            p.wait_pixel(AREA + AREA_SIZE - 4, AREA + 0.75 * AREA_SIZE, (1, 126, 1, 255), tolerance=10)
+
+
 class ColorAreaDimming(unittest.TestCase):
     def test_dim_toggle_redraws_the_plane_with_and_without_dimming(self):
         program_dir = harness.ProgramDir()
