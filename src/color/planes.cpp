@@ -317,7 +317,7 @@ void oklch_row_lookup(const OklchRowBuckets& row, const OklchByteTables& tables,
 }
 #endif
 
-void oklch_plane(float p1, std::span<uint8_t> out) {
+void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
     const double lightness = clamp01(p1);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const UnitByteSteps<double>& plain = srgb_byte_steps();
@@ -326,7 +326,8 @@ void oklch_plane(float p1, std::span<uint8_t> out) {
     for (int c = 0; c < plane_size; ++c)
         chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
 #if defined(ZED_OKLCH_AVX2)
-    const bool wide = std::isfinite(lightness) && plain.clamped && dimmed.clamped && __builtin_cpu_supports("avx2");
+    const bool wide =
+        allow_avx2 && std::isfinite(lightness) && plain.clamped && dimmed.clamped && __builtin_cpu_supports("avx2");
     const OklchByteTables* tables = wide ? &oklch_byte_tables() : nullptr;
     OklchRowBuckets buckets;
 #endif
@@ -542,7 +543,7 @@ void fill_format_plane(PlaneKind kind, float p1, float p2, std::span<uint8_t> ou
     switch (kind) {
         case PlaneKind::CMYK: cmyk_plane(p1, p2, out); break;
         case PlaneKind::HWB: hwb_plane(p1, out); break;
-        case PlaneKind::OKLCH: oklch_plane(p1, out); break;
+        case PlaneKind::OKLCH: oklch_plane(p1, out, true); break;
         case PlaneKind::YUV: yuv_plane(p1, out); break;
         case PlaneKind::YPBPR: ypbpr_plane(p1, out); break;
         case PlaneKind::MUNSELL: munsell_ring(p1, p2, out); break;
@@ -573,4 +574,9 @@ void fill_chart_texture(std::span<uint8_t> out) {
             put(out, r * chart_texture_width + c, p.r, p.g, p.b, empty ? 0 : 255);
         }
     }
+}
+
+void fill_oklch_plane_without_avx2(float p1, std::span<uint8_t> out) {
+    if (!fits(out, plane_size, plane_size)) return;
+    oklch_plane(p1, out, false);
 }

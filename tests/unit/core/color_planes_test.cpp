@@ -163,6 +163,22 @@ TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
     }
 }
 
+// Where the processor has AVX2 the OKLCH plane takes another path; the one
+// for processors without it must give the same bytes as well.
+TEST_F(ColorPlanes, OklchPlaneWithoutAvx2MatchesThePerPixelFormulas) {
+    std::vector<uint8_t> px(260 * 260 * 4);
+    for (bool dim : {false, true}) {
+        dim_out_of_range = dim;
+        for (float l : {0.0f, 0.05f, 0.62f, 0.97f, 1.3f}) {
+            fill_oklch_plane_without_avx2(l, px);
+            for (int r = 0; r < 260; ++r)
+                for (int c = 0; c < 260; ++c)
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(PlaneKind::OKLCH, l, 0.0f, r, c)))
+                        << "l " << l << " dim " << dim << " at " << r << "," << c;
+        }
+    }
+}
+
 // A step table stands for its chain only if the chain never steps down:
 // check the chains over a sweep that crosses the linear segment's junction
 // and leaves 0..1 on both sides, then the table against the chain on that
