@@ -224,8 +224,12 @@ void oklch_row_bytes(const OklchRow& row, const UnitByteSteps<double>& plain, co
 // gather reads either: an index into the dimmed half is one table further.
 struct OklchByteTables {
     static constexpr int stride = unit_buckets + 1;
-    alignas(32) std::array<uint8_t, 2 * stride> low{};
-    alignas(32) std::array<double, 2 * stride> next_step{};
+    // A bucket's next step and byte side by side: one cache line per lookup.
+    struct Entry {
+        double next_step;
+        uint8_t low;
+    };
+    alignas(64) std::array<Entry, 2 * stride> entries{};
 };
 
 const OklchByteTables& oklch_byte_tables() {
@@ -234,8 +238,7 @@ const OklchByteTables& oklch_byte_tables() {
         const UnitByteSteps<double>* halves[2] = {&srgb_byte_steps(), &srgb_dim_byte_steps()};
         for (int h = 0; h < 2; ++h)
             for (int b = 0; b < OklchByteTables::stride; ++b) {
-                t.low[h * OklchByteTables::stride + b] = halves[h]->low[b];
-                t.next_step[h * OklchByteTables::stride + b] = halves[h]->next_step[b];
+                t.entries[h * OklchByteTables::stride + b] = {halves[h]->next_step[b], halves[h]->low[b]};
             }
         return t;
     }();
@@ -309,8 +312,8 @@ ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const
 void oklch_row_lookup(const OklchRowBuckets& row, const OklchByteTables& tables, uint8_t* out) {
     for (int c = 0; c < plane_size; ++c, out += 4) {
         for (int ch = 0; ch < 3; ++ch) {
-            const int32_t bucket = row.bucket[ch][c];
-            out[ch] = static_cast<uint8_t>(tables.low[bucket] + (row.unit[ch][c] >= tables.next_step[bucket] ? 1 : 0));
+            const OklchByteTables::Entry& e = tables.entries[row.bucket[ch][c]];
+            out[ch] = static_cast<uint8_t>(e.low + (row.unit[ch][c] >= e.next_step ? 1 : 0));
         }
         out[3] = 255;
     }
