@@ -4,17 +4,9 @@
 // Needs a display (scripts/bench.sh starts Xvfb when there is none).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_state.h"
-#include "color/display_range.h"
-#include "desktop/desktop.h"
-#include "shell/gfx.h"
-#include "shell/window.h"
+#include "frame_fixture.h"
 
 namespace {
 
@@ -38,26 +30,6 @@ void untimed_end_of_frame(benchmark::State& state, std::vector<uint8_t>& pixels)
     state.ResumeTiming();
 }
 
-void untimed_frame(AppState& app) {
-    run_frame(app);
-    shell::end_frame();
-    shell::pump_events();
-}
-
-// A few frames in the format; returns the draw calls of the first, which
-// follows a frame in another format and so is always drawn.
-int settle(AppState& app, ColorFormat format) {
-    app.color = ColorState::default_record();
-    app.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
-    untimed_frame(app);
-    app.format = format;
-    untimed_frame(app);
-    const int drawn_frame_draw_calls = shell::gfx_stats().draw_calls;
-    untimed_frame(app);
-    untimed_frame(app);
-    return drawn_frame_draw_calls;
-}
-
 void idle_frame(benchmark::State& state, AppState& app) {
     const int drawn = settle(app, ColorFormat::RGBA);
     std::vector<uint8_t> pixels;
@@ -66,15 +38,6 @@ void idle_frame(benchmark::State& state, AppState& app) {
         untimed_end_of_frame(state, pixels);
     }
     report_draw_counts(state, drawn);
-}
-
-// While the button is held a real drag does not write the state file; the
-// emulated drag has no button down, so the file is marked as written.
-void hold_state_file(AppState& app) {
-    const Rgba8 c = app.color.current_rgba8();
-    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(dim_out_of_range.load()),
-                                     static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
 }
 
 // A drag of one channel knob across the middle of its track: every frame the
@@ -114,21 +77,8 @@ void first_chart_frame(benchmark::State& state, AppState& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    desktop::init_desktop();
-    shell::WindowConfig config;
-    config.title = "Zedudoz frame benchmark";
-    config.width = 520;
-    config.height = 330;
-    std::string error;
-    if (!shell::open_window(config, &error)) {
-        std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
-        return 1;
-    }
-    auto app = std::make_unique<AppState>();
-    if (!startup(*app, &error)) {
-        std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<AppState> app = open_bench_window("bench_frame", shell::Renderer::automatic);
+    if (!app) return 1;
     AppState& a = *app;
     benchmark::RegisterBenchmark("frame/rgba_idle", [&a](benchmark::State& s) { idle_frame(s, a); })
         ->Unit(benchmark::kMicrosecond);

@@ -6,41 +6,9 @@
 // renderer.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "app/app.h"
-#include "app/app_state.h"
-#include "color/display_range.h"
-#include "desktop/desktop.h"
-#include "shell/gfx.h"
-#include "shell/window.h"
+#include "frame_fixture.h"
 
 namespace {
-
-void untimed_frame(AppState& app) {
-    run_frame(app);
-    shell::end_frame();
-    shell::pump_events();
-}
-
-void settle(AppState& app, ColorFormat format) {
-    app.color = ColorState::default_record();
-    app.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
-    untimed_frame(app);
-    app.format = format;
-    for (int i = 0; i < 3; ++i) untimed_frame(app);
-}
-
-// While the button is held a real drag does not write the state file; the
-// emulated drag has no button down, so the file is marked as written.
-void hold_state_file(AppState& app) {
-    const Rgba8 c = app.color.current_rgba8();
-    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(dim_out_of_range.load()),
-                                     static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
-}
 
 // channel < 0: the same frame every time (as after an expose); otherwise that
 // channel moves every frame, as in a drag. Texture refills that run_frame
@@ -78,24 +46,10 @@ void redraw(benchmark::State& state, AppState& app, ColorFormat format, int chan
 }  // namespace
 
 int main(int argc, char** argv) {
-    desktop::init_desktop();
-    shell::WindowConfig config;
-    config.title = "Zedudoz software frame benchmark";
-    config.width = 520;
-    config.height = 330;
-    config.renderer = shell::Renderer::software;
-    std::string error;
-    if (!shell::open_window(config, &error)) {
-        std::fprintf(stderr, "bench_soft_frame: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<AppState> app = open_bench_window("bench_soft_frame", shell::Renderer::software);
+    if (!app) return 1;
     if (shell::gfx_backend() != shell::GfxBackend::software) {
         std::fprintf(stderr, "bench_soft_frame: the window did not open on the software renderer\n");
-        return 1;
-    }
-    auto app = std::make_unique<AppState>();
-    if (!startup(*app, &error)) {
-        std::fprintf(stderr, "bench_soft_frame: %s\n", error.c_str());
         return 1;
     }
     AppState& a = *app;

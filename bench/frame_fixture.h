@@ -1,0 +1,65 @@
+// What the window benchmarks share: a real window and application state,
+// whole frames run outside the timed region, and a format settled into.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/app_state.h"
+#include "color/display_range.h"
+#include "desktop/desktop.h"
+#include "shell/gfx.h"
+#include "shell/window.h"
+
+// Opens a 520 x 330 window on the renderer and runs startup; nothing (and a
+// message naming the program) when either fails.
+inline std::unique_ptr<AppState> open_bench_window(const char* program, shell::Renderer renderer) {
+    desktop::init_desktop();
+    shell::WindowConfig config;
+    config.title = std::string("Zedudoz ") + program;
+    config.width = 520;
+    config.height = 330;
+    config.renderer = renderer;
+    std::string error;
+    if (!shell::open_window(config, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return nullptr;
+    }
+    auto app = std::make_unique<AppState>();
+    if (!startup(*app, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return nullptr;
+    }
+    return app;
+}
+
+inline void untimed_frame(AppState& app) {
+    run_frame(app);
+    shell::end_frame();
+    shell::pump_events();
+}
+
+// A few frames in the format; returns the draw calls of the first, which
+// follows a frame in another format and so is always drawn.
+inline int settle(AppState& app, ColorFormat format) {
+    app.color = ColorState::default_record();
+    app.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
+    untimed_frame(app);
+    app.format = format;
+    untimed_frame(app);
+    const int drawn_frame_draw_calls = shell::gfx_stats().draw_calls;
+    untimed_frame(app);
+    untimed_frame(app);
+    return drawn_frame_draw_calls;
+}
+
+// While the button is held a real drag does not write the state file; the
+// emulated drag has no button down, so the file is marked as written.
+inline void hold_state_file(AppState& app) {
+    const Rgba8 c = app.color.current_rgba8();
+    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
+                                     static_cast<uint8_t>(dim_out_of_range.load()),
+                                     static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
+}
