@@ -29,6 +29,53 @@ def wait_for(predicate, timeout=30.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def _wait_managing(xserver, wm, timeout=15.0):
+    """Whether openbox came to manage the screen within the timeout (False:
+    it exited first, or it is ended here for taking too long)."""
+    def state():
+        if "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xserver.env(),
+                capture_output=True, text=True, timeout=10).stdout:
+            return "managing"
+        return "exited" if wm.poll() is not None else None
+    try:
+        return wait_for(state, timeout=timeout, what="openbox to manage the screen") == "managing"
+    except AssertionError:
+        wm.kill()
+        wm.wait()
+        return False
+
+
+@contextlib.contextmanager
+def window_manager(xserver, attempts=3):
+    """openbox managing the X server for the body. An openbox that exits or
+    stalls before it manages the screen (a live server has refused a fresh
+    client's connection now and then on busy machines) is started again."""
+    errors = []
+    wm = None
+    try:
+        for _ in range(attempts):
+            with tempfile.TemporaryFile() as log:
+                wm = subprocess.Popen(["openbox", "--sm-disable"], env=xserver.env(),
+                                      stdout=subprocess.DEVNULL, stderr=log)
+                if _wait_managing(xserver, wm):
+                    break
+                log.seek(0)
+                errors.append(log.read().decode(errors="replace").strip())
+                wm = None
+        if wm is None:
+            raise AssertionError("openbox did not come to manage the screen: " + " / ".join(errors))
+        yield wm
+    finally:
+        if wm is not None:
+            wm.terminate()
+            try:
+                wm.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                wm.kill()
+                wm.wait()
+
+
 class XServer:
     """An Xvfb server on a display number it chooses itself."""
 

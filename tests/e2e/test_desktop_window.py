@@ -2,7 +2,6 @@
 header drags the window, the edges resize it, and the header buttons keep it
 on top, maximize and restore it, minimize it and close the program."""
 
-import contextlib
 import os
 import re
 import subprocess
@@ -14,24 +13,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 ON_TOP, MINIMIZE, MAXIMIZE, CLOSE = 1, 2, 3, 4  # header buttons, left to right after "dim"
-
-
-@contextlib.contextmanager
-def window_manager(xserver):
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=xserver.env(),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        harness.wait_for(lambda: "window id" in xprop(xserver.env(), "-root",
-                                                      "_NET_SUPPORTING_WM_CHECK"),
-                         what="openbox to manage the screen")
-        yield wm
-    finally:
-        wm.terminate()
-        try:
-            wm.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            wm.kill()
-            wm.wait()
 
 
 def xprop(env, *args):
@@ -92,7 +73,7 @@ class MainWindowOnTheDesktop(unittest.TestCase):
         self.program_dir.cleanup()
 
     def test_header_drags_and_edges_resize(self):
-        with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
             wait_frameless(p)
             x0, y0, w0, h0 = geometry(p)
             self.assertEqual((w0, h0), (520, 330))
@@ -120,7 +101,7 @@ class MainWindowOnTheDesktop(unittest.TestCase):
                              what="the header's top band to resize the window")
 
     def test_header_buttons_on_top_maximize_restore_minimize(self):
-        with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
             wait_frameless(p)
             normal = geometry(p)
 
@@ -142,7 +123,7 @@ class MainWindowOnTheDesktop(unittest.TestCase):
 
     def test_on_top_from_the_state_file_applies_at_start(self):
         self.program_dir.write("state.txt", "RGBA\n40, 90, 160, 255\n1\n0\n")
-        with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
             wait_frameless(p)
             harness.wait_for(lambda: "_NET_WM_STATE_ABOVE" in wm_state(p), what="on top at start")
             press_header_button(p, ON_TOP)
@@ -151,7 +132,7 @@ class MainWindowOnTheDesktop(unittest.TestCase):
                              what="the state file to save the change")
 
     def test_close_button_ends_the_program_with_status_0(self):
-        with harness.XServer() as x, window_manager(x), harness.Program(x, self.program_dir) as p:
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
             wait_frameless(p)
             press_header_button(p, CLOSE)
             harness.wait_for(lambda: p.proc.poll() is not None, what="the program to end")

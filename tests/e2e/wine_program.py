@@ -36,19 +36,6 @@ def xwd_pixel(data, x, y):
     return tuple((value & mask) >> ((mask & -mask).bit_length() - 1) for mask in masks)
 
 
-def window_manager(xserver):
-    """openbox managing the X server until the returned process is ended."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=xserver.env(),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def running():
-        r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xserver.env(),
-                           capture_output=True, text=True, timeout=10)
-        return "window id" in r.stdout
-    harness.wait_for(running, what="openbox to manage the screen")
-    return wm
-
-
 @contextlib.contextmanager
 def wine_session(prefix_name, with_window_manager=False, **program_args):
     """A WineProgram on a fresh X server with its main window shown; its Wine
@@ -61,9 +48,7 @@ def wine_session(prefix_name, with_window_manager=False, **program_args):
         fcntl.flock(lock, fcntl.LOCK_EX)
         xserver = stack.enter_context(harness.XServer())
         if with_window_manager:
-            wm = window_manager(xserver)
-            stack.callback(wm.wait)
-            stack.callback(wm.terminate)
+            stack.enter_context(harness.window_manager(xserver))
         program = WineProgram(xserver, prefix, **program_args)
         stack.callback(program.close)
         program.wait_window()
