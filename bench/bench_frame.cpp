@@ -99,10 +99,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("frame/first_chart_frame",
                                  [&a](benchmark::State& s) { first_chart_frame(s, a); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shell::close_window();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

@@ -66,10 +66,5 @@ int main(int argc, char** argv) {
             redraw(s, a, c.format, c.channel);
         })->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shell::close_window();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

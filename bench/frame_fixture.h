@@ -2,6 +2,8 @@
 // whole frames run outside the timed region, and a format settled into.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -62,4 +64,15 @@ inline void hold_state_file(AppState& app) {
     app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
                                      static_cast<uint8_t>(dim_out_of_range.load()),
                                      static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
+}
+
+// Runs the registered benchmarks with the command line's options, then
+// closes the window; the program's exit status.
+inline int run_benchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shell::close_window();
+    return 0;
 }

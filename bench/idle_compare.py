@@ -93,12 +93,7 @@ def measure(command, env, workdir):
         cpu = (cpu_seconds(proc.pid) - cpu_from) / (time.monotonic() - t_from)
         return {"startup": startup, "memory": memory, "driver": driver, "cpu": cpu * 100}
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        harness.stop_process(proc)
 
 
 def main():

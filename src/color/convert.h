@@ -132,7 +132,18 @@ Rgb lab_to_rgb(double l, double a, double b);
 // OKLCH, hue in [0, 360]. oklch_to_linear is unclamped; oklch_to_rgb clamps.
 Oklch rgb_to_oklch(float r, float g, float b);
 LinearRgb oklch_to_linear(double l, double c, double h);
-LinearRgb oklab_to_linear(double l, double a, double b);
+// Inline: the OKLCH plane runs it for every pixel.
+inline LinearRgb oklab_to_linear(double l, double a, double b) {
+    const double l1 = l + 0.3963377774 * a + 0.2158037573 * b;
+    const double m1 = l - 0.1055613458 * a - 0.0638541728 * b;
+    const double s1 = l - 0.0894841775 * a - 1.291485548 * b;
+    const double l3 = l1 * l1 * l1;
+    const double m3 = m1 * m1 * m1;
+    const double s3 = s1 * s1 * s1;
+    return {4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
+            -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
+            -0.0041960863 * l3 - 0.7034186147 * m3 + 1.707614701 * s3};
+}
 Rgb oklch_to_rgb(double l, double c, double h);
 
 // YUV with the analog BT.601 scale factors and YPbPr (BT.601), both on the

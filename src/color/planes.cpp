@@ -169,9 +169,8 @@ void hwb_plane(float p1, std::span<uint8_t> out) {
     }
 }
 
-// One row of the OKLCH plane: the same arithmetic as oklab_to_linear, in the
-// same order, but over whole rows of plain arrays so that the compiler keeps
-// it in vector registers; the byte lookups follow in a second pass.
+// One row of the OKLCH plane's linear channels, in plain arrays; the byte
+// lookups follow in a second pass.
 struct OklchRow {
     alignas(32) std::array<double, plane_size> r, g, b;
 };
@@ -179,17 +178,10 @@ struct OklchRow {
 void oklch_row_linear(double lightness, double cos_h, double sin_h, const std::array<double, plane_size>& chromas,
                       OklchRow& row) {
     for (int c = 0; c < plane_size; ++c) {
-        const double a = chromas[c] * cos_h;
-        const double b = chromas[c] * sin_h;
-        const double l1 = lightness + 0.3963377774 * a + 0.2158037573 * b;
-        const double m1 = lightness - 0.1055613458 * a - 0.0638541728 * b;
-        const double s1 = lightness - 0.0894841775 * a - 1.291485548 * b;
-        const double l3 = l1 * l1 * l1;
-        const double m3 = m1 * m1 * m1;
-        const double s3 = s1 * s1 * s1;
-        row.r[c] = 4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3;
-        row.g[c] = -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3;
-        row.b[c] = -0.0041960863 * l3 - 0.7034186147 * m3 + 1.707614701 * s3;
+        const LinearRgb lin = oklab_to_linear(lightness, chromas[c] * cos_h, chromas[c] * sin_h);
+        row.r[c] = lin.r;
+        row.g[c] = lin.g;
+        row.b[c] = lin.b;
     }
 }
 

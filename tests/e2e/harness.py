@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 EXE = os.environ.get("ZED_EXE", "")
@@ -27,6 +28,18 @@ def wait_for(predicate, timeout=30.0, interval=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def stop_process(proc, timeout=10):
+    """Ends a child process: politely first, by force when it lingers."""
+    if proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def _wait_managing(xserver, wm, timeout=15.0):
@@ -68,12 +81,7 @@ def window_manager(xserver, attempts=3):
         yield wm
     finally:
         if wm is not None:
-            wm.terminate()
-            try:
-                wm.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                wm.kill()
-                wm.wait()
+            stop_process(wm)
 
 
 class XServer:
@@ -149,11 +157,7 @@ class XServer:
 
     def __exit__(self, *exc):
         if self.proc:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
+            stop_process(self.proc)
 
 
 class ProgramDir:
@@ -361,7 +365,15 @@ class Program:
                                env=self.env, capture_output=True, timeout=10)
             ids = r.stdout.decode().split()
             return ids[0] if ids else None
-        return wait_for(find, timeout=timeout, what="the program's window")
+        try:
+            return wait_for(find, timeout=timeout, what="the program's window")
+        except AssertionError as e:
+            # Whether the window exists unmapped (a window manager that never
+            # handled its map request) or not at all tells two faults apart.
+            r = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
+                               capture_output=True, timeout=10)
+            ids = r.stdout.decode().split()
+            raise AssertionError(f"{e}; windows of that name, visible or not: {ids or 'none'}") from None
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
@@ -427,9 +439,13 @@ class Program:
         self._wait_dump_change(before)
         self.xdotool("mouseup", 1)
 
+    def _xwd(self):
+        return subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
+                              capture_output=True, timeout=30)
+
     def _dump(self):
-        r = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
-                           capture_output=True, timeout=30)
+        """The window's raw xwd dump, or None when xwd fails."""
+        r = self._xwd()
         return r.stdout if r.returncode == 0 else None
 
     def _settled_dump(self, timeout=2.0):
@@ -499,8 +515,7 @@ class Program:
 
     def screenshot(self):
         """The window's pixels: (width, height, rows of RGBA bytes)."""
-        r = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env,
-                           capture_output=True, timeout=30)
+        r = self._xwd()
         if r.returncode != 0:
             raise RuntimeError("xwd failed: " + r.stderr.decode(errors="replace"))
         return read_xwd(r.stdout)
@@ -529,13 +544,37 @@ class Program:
         if self._clipboard_owner:
             self._clipboard_owner.kill()
             self._clipboard_owner.wait()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc)
         for pipe in (self.proc.stdout, self.proc.stderr):
             if pipe and not pipe.closed:
                 pipe.close()
+
+
+class ProgramCase(unittest.TestCase):
+    """A test case with its own program directory and X server; start() runs
+    the program there on a state file of a format and a color."""
+
+    def setUp(self):
+        self.dir = ProgramDir()
+        self.addCleanup(self.dir.cleanup)
+        self.x = XServer().__enter__()
+        self.addCleanup(self.x.__exit__, None, None, None)
+
+    def start(self, fmt, color):
+        self.dir.write("state.txt", f"{fmt}\n{color}\n0\n0\n")
+        p = Program(self.x, self.dir).__enter__()
+        self.addCleanup(p.stop)
+        self.wait_color(color)
+        return p
+
+    def wait_color(self, color):
+        """Until state.txt holds the color (its second line)."""
+        last = []
+
+        def seen():
+            last[:] = [self.dir.line("state.txt", 1)]
+            return last[0] == color
+        try:
+            wait_for(seen, what=f"state.txt to hold {color}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; last seen {last}") from None

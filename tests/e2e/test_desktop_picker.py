@@ -170,6 +170,19 @@ def window_position(program, window):
     return int(values["X"]), int(values["Y"])
 
 
+def open_loupe(program):
+    """Starts a pick with the P key; returns the loupe window once it shows."""
+    program.key("p")
+    return harness.wait_for(lambda: loupe_window(program), what="the loupe window")
+
+
+def point_at(program, loupe, pointer, position):
+    """Moves the pointer and waits for the loupe to follow to `position`."""
+    program.xdotool("mousemove", *pointer)
+    harness.wait_for(lambda: window_position(program, loupe) == position,
+                     what=f"the loupe at {position} for the pointer at {pointer}")
+
+
 def window_pixels(program, window):
     r = subprocess.run(["xwd", "-silent", "-id", window], env=program.env, capture_output=True,
                        timeout=30)
@@ -233,33 +246,23 @@ class ScreenPicker(unittest.TestCase):
             try:
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
-                    p.key("p")
-                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                    loupe = open_loupe(p)
 
                     # Live preview: the "New" swatch follows the pixel under the
                     # pointer; the loupe sits 24 pixels right of and below it.
                     # (Screenshots wait for the loupe to leave the main window:
                     # xwd reads windows under a loupe of another visual differently.)
-                    loupe = loupe_window(p)
-                    p.xdotool("mousemove", 60, 100)
-                    harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
-                                     what="the loupe beside the pointer")
+                    point_at(p, loupe, (60, 100), (84, 124))
                     self.wait_swatch(p, BLUE)
-                    p.xdotool("mousemove", 60, 300)
-                    harness.wait_for(lambda: window_position(p, loupe) == (84, 324),
-                                     what="the loupe beside the pointer")
+                    point_at(p, loupe, (60, 300), (84, 324))
                     self.wait_swatch(p, RED)
 
                     # Flipped to the left and above near the screen's far corner.
-                    p.xdotool("mousemove", 1200, 900)
-                    harness.wait_for(lambda: window_position(p, loupe) == (1200 - 288, 900 - 342),
-                                     what="the loupe flipped above and left of the pointer")
+                    point_at(p, loupe, (1200, 900), (1200 - 288, 900 - 342))
 
                     # Its pixels: the magnified capture, the red centre marker
                     # and the swatch, all in their true colors.
-                    p.xdotool("mousemove", 60, 100)
-                    harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
-                                     what="the loupe back beside the pointer")
+                    point_at(p, loupe, (60, 100), (84, 124))
 
                     def loupe_shows_blue():
                         rows = window_pixels(p, loupe)
@@ -296,11 +299,8 @@ class ScreenPicker(unittest.TestCase):
                     self.wait_swatch(p, BLUE)
 
                     # A second pick over the red window, cancelled with Escape.
-                    p.key("p")
-                    harness.wait_for(lambda: loupe_window(p), what="the loupe for the second pick")
-                    p.xdotool("mousemove", 60, 300)
-                    harness.wait_for(lambda: window_position(p, loupe) == (84, 324),
-                                     what="the loupe beside the pointer")
+                    loupe = open_loupe(p)
+                    point_at(p, loupe, (60, 300), (84, 324))
                     self.wait_swatch(p, RED)
                     p.key("Escape")
                     harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
@@ -323,10 +323,8 @@ class ScreenPicker(unittest.TestCase):
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
                     p.click(*PICK_SCREEN)
-                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
-                    p.xdotool("mousemove", 60, 100)
-                    harness.wait_for(lambda: window_position(p, loupe_window(p)) == (84, 124),
-                                     what="the loupe beside the pointer")
+                    loupe = harness.wait_for(lambda: loupe_window(p), what="the loupe window")
+                    point_at(p, loupe, (60, 100), (84, 124))
                     self.wait_swatch(p, BLUE)
                     p.xdotool("click", 1)
                     self.wait_clipboard(p, "#3366CC")
@@ -352,12 +350,8 @@ class ScreenPicker(unittest.TestCase):
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
                     for pointer, position, inside, outside in corners:
-                        p.key("p")
-                        harness.wait_for(lambda: loupe_window(p), what="the loupe window")
-                        p.xdotool("mousemove", *pointer)
-                        loupe = loupe_window(p)
-                        harness.wait_for(lambda: window_position(p, loupe) == position,
-                                         what=f"the loupe at {position}")
+                        loupe = open_loupe(p)
+                        point_at(p, loupe, pointer, position)
                         self.wait_swatch(p, BLUE)
 
                         def edge_shown():
@@ -388,13 +382,9 @@ class ScreenPicker(unittest.TestCase):
                 xlib.set_monitors([(0, 0, 900, 1024), (900, 0, 380, 1024)])
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
-                    p.key("p")
-                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
-                    loupe = loupe_window(p)
+                    loupe = open_loupe(p)
                     for pointer, position in cases:
-                        p.xdotool("mousemove", *pointer)
-                        harness.wait_for(lambda: window_position(p, loupe) == position,
-                                         what=f"the loupe at {position} for the pointer at {pointer}")
+                        point_at(p, loupe, pointer, position)
                     p.key("Escape")
                     harness.wait_for(lambda: loupe_window(p) is None, what="Escape to hide the loupe")
             finally:
@@ -408,11 +398,7 @@ class ScreenPicker(unittest.TestCase):
             try:
                 with harness.Program(x, self.program_dir) as p:
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
-                    p.key("p")
-                    harness.wait_for(lambda: loupe_window(p), what="the loupe window")
-                    p.xdotool("mousemove", 60, 100)
-                    harness.wait_for(lambda: window_position(p, loupe_window(p)) == (84, 124),
-                                     what="the loupe beside the pointer")
+                    point_at(p, open_loupe(p), (60, 100), (84, 124))
                     self.wait_swatch(p, BLUE)
                     p.xdotool("click", 1)
                     self.wait_clipboard(p, "#3366CC")
@@ -437,12 +423,8 @@ class ScreenPicker(unittest.TestCase):
                 try:
                     with harness.Program(x, self.program_dir) as p:
                         p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
-                        p.key("p")
-                        harness.wait_for(lambda: loupe_window(p), what="the loupe window")
-                        loupe = loupe_window(p)
-                        p.xdotool("mousemove", 60, 100)
-                        harness.wait_for(lambda: window_position(p, loupe) == (84, 124),
-                                         what="the loupe beside the pointer")
+                        loupe = open_loupe(p)
+                        point_at(p, loupe, (60, 100), (84, 124))
                         expected_fill = (27, 22, 19)  # (28, 23, 20) x 247 / 255
                         harness.wait_for(lambda: window_argb(p, loupe)[1](*fill)[1:] == expected_fill,
                                          what="the loupe's panel")

@@ -20,31 +20,7 @@ def row_y(i):
     return 119 + 25 * i
 
 
-class InputPointer(unittest.TestCase):
-    def setUp(self):
-        self.dir = harness.ProgramDir()
-        self.addCleanup(self.dir.cleanup)
-        self.x = harness.XServer().__enter__()
-        self.addCleanup(self.x.__exit__, None, None, None)
-
-    def start(self, fmt, color):
-        self.dir.write("state.txt", f"{fmt}\n{color}\n0\n0\n")
-        p = harness.Program(self.x, self.dir).__enter__()
-        self.addCleanup(p.stop)
-        self.wait_color(color)
-        return p
-
-    def wait_color(self, color):
-        last = []
-
-        def seen():
-            last[:] = [self.dir.line("state.txt", 1)]
-            return last[0] == color
-        try:
-            harness.wait_for(seen, what=f"state.txt to hold {color}")
-        except AssertionError as e:
-            raise AssertionError(f"{e}; last seen {last}") from None
-
+class InputPointer(harness.ProgramCase):
     def drag(self, p, start, end, steps=8):
         """A drag that waits for the press to change the color before it
         moves, and for the color to settle before it lets go, so that the

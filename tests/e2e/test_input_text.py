@@ -26,24 +26,7 @@ BACKGROUND = (30, 30, 28, 255)
 BLANK = (360, 96)       # between the swatches and the channel rows: no control
 
 
-class InputText(unittest.TestCase):
-    def setUp(self):
-        self.dir = harness.ProgramDir()
-        self.addCleanup(self.dir.cleanup)
-        self.x = harness.XServer().__enter__()
-        self.addCleanup(self.x.__exit__, None, None, None)
-
-    def start(self, fmt, color):
-        self.dir.write("state.txt", f"{fmt}\n{color}\n0\n0\n")
-        p = harness.Program(self.x, self.dir).__enter__()
-        self.addCleanup(p.stop)
-        self.wait_color(color)
-        return p
-
-    def wait_color(self, color):
-        harness.wait_for(lambda: self.dir.line("state.txt", 1) == color,
-                         what=f"state.txt to hold {color}")
-
+class InputText(harness.ProgramCase):
     def wait_clipboard(self, p, text):
         harness.wait_for(lambda: p.clipboard() == text, what=f"the clipboard to hold {text!r}")
 

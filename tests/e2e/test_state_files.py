@@ -37,13 +37,7 @@ class RunningProgram:
         return self
 
     def __exit__(self, *exc):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        harness.stop_process(self.proc)
         self.log.close()
 
     def alive(self):
@@ -52,14 +46,6 @@ class RunningProgram:
             raise AssertionError(f"the program ended with {self.proc.returncode}: "
                                  f"{self.log.read().decode(errors='replace')}")
         return True
-
-
-def line(program, name, index):
-    try:
-        lines = program.read(name).split("\n")
-    except (OSError, UnicodeDecodeError):
-        return None
-    return lines[index] if index < len(lines) else None
 
 
 class StateFiles(unittest.TestCase):
@@ -71,7 +57,7 @@ class StateFiles(unittest.TestCase):
 
     def run_until_state_line(self, expected):
         with harness.XServer() as x, RunningProgram(x, self.program) as running:
-            harness.wait_for(lambda: running.alive() and line(self.program, "state.txt", 1) == expected,
+            harness.wait_for(lambda: running.alive() and self.program.line("state.txt", 1) == expected,
                              what=f"state.txt line 2 to read {expected!r}")
             running.alive()
 
