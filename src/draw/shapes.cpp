@@ -326,16 +326,20 @@ void draw_shape(const DrawState& state, const Rect& rect, const ShapeStyle& styl
                 const Rgba& color) {
     const float s = state.pixel_scale;
     const shell::Material material = state.shape_material;
-    const bool rotated = style.angle != 0.0f && !style.texture;
-    if (style.angle != 0.0f)
-        shell::set_uniform2(material, "u_size", rect.h * s, rect.w * s);
-    else
-        shell::set_uniform2(material, "u_size", rect.w * s, rect.h * s);
-    shell::set_uniform(material, "u_radius", std::min(style.radius, std::min(rect.w, rect.h) * 0.5f) * s);
-    shell::set_uniform(material, "u_stroke", style.stroke > 0.0f ? std::max(style.stroke * s, 1.0f) : 0.0f);
-    shell::set_uniform(material, "u_blur", std::max(style.blur * s, 1.0f));
-    shell::set_uniform(material, "u_checker", style.checker * s);
-    shell::set_uniform2(material, "u_inset", style.inset[0], style.inset[1]);
+    const bool turned = style.angle != 0.0f;
+    const bool rotated = turned && !style.texture;
+    // u_size, u_radius, u_stroke, u_blur, u_checker, u_inset, as declared.
+    const float uniforms[8] = {
+        (turned ? rect.h : rect.w) * s,
+        (turned ? rect.w : rect.h) * s,
+        std::min(style.radius, std::min(rect.w, rect.h) * 0.5f) * s,
+        style.stroke > 0.0f ? std::max(style.stroke * s, 1.0f) : 0.0f,
+        std::max(style.blur * s, 1.0f),
+        style.checker * s,
+        style.inset[0],
+        style.inset[1],
+    };
+    shell::set_uniforms(material, uniforms, 8);
     shell::use_material(material);
     if (style.texture)
         shell::draw_texture_rect(*style.texture, rect.x, rect.y, rect.w, rect.h, color8(color));

@@ -54,7 +54,6 @@ struct Command {
 };
 
 inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
-inline constexpr uint64_t frame_hash_seed = 0x243F6A8885A308D3ull;
 
 // Cleared, never freed, between frames, so recording stops allocating once
 // the pools have grown to the largest frame.
@@ -67,8 +66,6 @@ struct FrameList {
     // Commands before this one were already sent to GL; later draws never
     // merge into them.
     uint32_t submitted = 0;
-    // Running hash of every recorded request, in order.
-    uint64_t hash = frame_hash_seed;
 
     void clear();
     void record_clear(Color8 color, const Camera& camera);
@@ -81,8 +78,10 @@ struct FrameList {
     bool pending_use_of(int texture) const;
 };
 
-// True when both lists put the same pixels on the same framebuffer: equal
-// hashes first, then every command and every pool byte for byte.
+// True when both lists put the same pixels on the same framebuffer: the
+// sizes first, then every command and every pool byte for byte. Idle frames
+// are equal and need the whole comparison anyway; a changed frame usually
+// differs early, and is rasterised at a far higher cost than comparing it.
 bool same_drawing(const FrameList& a, const FrameList& b);
 
 }  // namespace shell

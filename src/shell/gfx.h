@@ -9,6 +9,7 @@
 // the screen already shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ bool create_material(const char* vertex_source, const char* fragment_source,
                      const PipelineDesc& pipeline, Material* out, std::string* error);
 void set_uniform(Material material, const char* name, float value);
 void set_uniform2(Material material, const char* name, float x, float y);
+// Sets the first `count` values in the order the uniforms were declared (two
+// floats for a vec2), without looking names up; extra values are ignored.
+void set_uniforms(Material material, const float* values, size_t count);
 void use_material(Material material);
 void use_default_material();
 
@@ -123,6 +127,14 @@ void draw_texture_rect(Texture texture, float x, float y, float w, float h, Colo
 // A sub-rectangle of a texture (texel coordinates) into a rectangle; used by text.
 void draw_texture_region(Texture texture, float x, float y, float w, float h, float src_x,
                          float src_y, float src_w, float src_h, Color8 tint);
+// Sub-rectangles of one texture (texel coordinates) into rectangles, with
+// one tint: recorded as one draw, exactly as the same draw_texture_region
+// calls in a row would be.
+struct TextureRegion {
+    float x, y, w, h;
+    float src_x, src_y, src_w, src_h;
+};
+void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint);
 // Raw triangles without a texture (the white texture is bound).
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
                     int index_count);

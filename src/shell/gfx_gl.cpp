@@ -644,6 +644,13 @@ void set_uniform2(Material material, const char* name, float x, float y) {
     }
 }
 
+void set_uniforms(Material material, const float* values, size_t count) {
+    const int slot = material_slot(material);
+    if (slot == 0 || !values) return;
+    std::vector<float>& target = g.materials[slot].values;
+    std::copy(values, values + std::min(count, target.size()), target.begin());
+}
+
 void use_material(Material material) { g.current_material = material_slot(material); }
 
 void use_default_material() { g.current_material = 0; }
@@ -666,6 +673,41 @@ void draw_texture_region(Texture texture, float x, float y, float w, float h, fl
     const float inv_h = 1.0f / static_cast<float>(source.height);
     record_quad(slot, x, y, w, h, src_x * inv_w, src_y * inv_h, (src_x + src_w) * inv_w,
                 (src_y + src_h) * inv_h, tint);
+}
+
+void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint) {
+    if (!g.ready || !regions) return;
+    const int slot = texture_slot(texture);
+    const TextureSlot& source = g.textures[slot];
+    if (source.width <= 0 || source.height <= 0) return;
+    const float inv_w = 1.0f / static_cast<float>(source.width);
+    const float inv_h = 1.0f / static_cast<float>(source.height);
+    constexpr size_t chunk = 64;
+    Vertex vertices[chunk * 4];
+    uint16_t indices[chunk * 6];
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(chunk, count - done);
+        for (size_t i = 0; i < n; ++i) {
+            const TextureRegion& r = regions[done + i];
+            const float u0 = r.src_x * inv_w, v0 = r.src_y * inv_h;
+            const float u1 = (r.src_x + r.src_w) * inv_w, v1 = (r.src_y + r.src_h) * inv_h;
+            Vertex* v = vertices + 4 * i;
+            v[0] = {r.x, r.y, 0, u0, v0, tint};
+            v[1] = {r.x + r.w, r.y, 0, u1, v0, tint};
+            v[2] = {r.x + r.w, r.y + r.h, 0, u1, v1, tint};
+            v[3] = {r.x, r.y + r.h, 0, u0, v1, tint};
+            const auto base = static_cast<uint16_t>(4 * i);
+            uint16_t* q = indices + 6 * i;
+            q[0] = base;
+            q[1] = static_cast<uint16_t>(base + 1);
+            q[2] = static_cast<uint16_t>(base + 2);
+            q[3] = base;
+            q[4] = static_cast<uint16_t>(base + 2);
+            q[5] = static_cast<uint16_t>(base + 3);
+        }
+        record_draw(vertices, static_cast<uint32_t>(4 * n), indices, static_cast<uint32_t>(6 * n), slot);
+        done += n;
+    }
 }
 
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,

@@ -52,6 +52,14 @@ struct PlacedGlyph {
     int pen_x;           // raster pixels from the start of the line
 };
 
+// A glyph of a line as drawn, in raster pixels: its bitmap's place from the
+// line's origin and its place in the atlas, copied once every glyph of the
+// line is in the atlas (slots never move), so drawing reads only the line.
+struct LineQuad {
+    int left, top, width, height;
+    int page, atlas_x, atlas_y;
+};
+
 // One line of text as laid out at one raster size, with the face's vertical
 // metrics at that size.
 struct CachedLine {
@@ -61,6 +69,8 @@ struct CachedLine {
     int raster = 0;
     std::string text;
     std::vector<PlacedGlyph> glyphs;
+    bool in_atlas = false;  // quads hold every glyph with an atlas slot
+    std::vector<LineQuad> quads;
     int advance = 0;
     FaceMetrics metrics;
     uint64_t last_use = 0;
@@ -75,6 +85,9 @@ struct TextLayer {
     // picks, and a miss replaces the set's least recently used way, so the
     // cache never holds more than its fixed number of lines.
     std::vector<CachedLine> lines = std::vector<CachedLine>(line_cache_sets * line_cache_ways);
+    // Each line's hash with the lowest bit set, 0 for an unused way: a set's
+    // tags share one cache line, so a lookup reads only the line it finds.
+    std::vector<uint64_t> tags = std::vector<uint64_t>(line_cache_sets * line_cache_ways, 0);
     uint64_t line_clock = 0;
     text_detail::LineCacheStats line_stats;
 };
@@ -219,33 +232,67 @@ uint64_t line_hash(int font, int raster, std::string_view utf8) {
 
 // The line laid out with the font at the raster size, from the cache or
 // laid out now. The reference stays valid until the next call.
-const CachedLine& laid_out_line(Font font, std::string_view utf8, int raster) {
+CachedLine& laid_out_line(Font font, std::string_view utf8, int raster) {
     TextLayer& text = layer();
     const uint64_t hash = line_hash(font.id, raster, utf8);
-    CachedLine* set = text.lines.data() + (hash % line_cache_sets) * line_cache_ways;
-    CachedLine* victim = set;
-    for (CachedLine* line = set; line != set + line_cache_ways; ++line) {
-        if (line->used && line->hash == hash && line->font == font.id && line->raster == raster &&
-            line->text == utf8) {
-            line->last_use = ++text.line_clock;
+    const uint64_t tag = hash | 1;
+    const size_t first = (hash % line_cache_sets) * line_cache_ways;
+    const uint64_t* tags = text.tags.data() + first;
+    CachedLine* set = text.lines.data() + first;
+    for (size_t way = 0; way < line_cache_ways; ++way) {
+        if (tags[way] != tag) continue;
+        CachedLine& line = set[way];
+        if (line.hash == hash && line.font == font.id && line.raster == raster && line.text == utf8) {
+            line.last_use = ++text.line_clock;
             ++text.line_stats.hits;
-            return *line;
+            return line;
         }
-        if (!line->used || (victim->used && line->last_use < victim->last_use)) victim = line;
+    }
+    size_t victim = 0;
+    for (size_t way = 0; way < line_cache_ways; ++way) {
+        if (!set[way].used) {
+            victim = way;
+            break;
+        }
+        if (set[way].last_use < set[victim].last_use) victim = way;
     }
     ++text.line_stats.misses;
-    if (!victim->used) ++text.line_stats.lines;
-    CachedLine& line = *victim;
+    CachedLine& line = set[victim];
+    if (!line.used) ++text.line_stats.lines;
+    text.tags[first + victim] = tag;
     line.used = true;
     line.hash = hash;
     line.font = font.id;
     line.raster = raster;
     line.text.assign(utf8);
     line.glyphs.clear();
+    line.in_atlas = false;
+    line.quads.clear();
     line.advance = lay_out(font, utf8, raster, &line.glyphs);
     line.metrics = face_metrics(face_of(font) ? font : default_font(), raster);
     line.last_use = ++text.line_clock;
     return line;
+}
+
+// Puts the line's new glyphs into the atlas (one upload for all of them) and
+// fills its quads.
+void place_line(CachedLine& line) {
+    for (const PlacedGlyph& p : line.glyphs) {
+        if (!p.glyph->placed) {
+            p.glyph->slot = text_detail::place_in_atlas(p.glyph->bitmap);
+            p.glyph->placed = true;
+        }
+    }
+    text_detail::upload_atlas();
+    line.quads.clear();
+    for (const PlacedGlyph& p : line.glyphs) {
+        const GlyphBitmap& bitmap = p.glyph->bitmap;
+        const AtlasSlot& slot = p.glyph->slot;
+        if (slot.page < 0) continue;
+        line.quads.push_back({p.pen_x + bitmap.left, bitmap.top, bitmap.width, bitmap.height,
+                              slot.page, slot.x, slot.y});
+    }
+    line.in_atlas = true;
 }
 
 }  // namespace
@@ -307,25 +354,32 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
     if (pixel_size == 0 || utf8.empty()) return;
     const RasterPlan plan_x = plan_raster(pixel_size, scale_x);
     const float to_units_y = plan_raster(pixel_size, scale_y).to_units;
-    const CachedLine& line = laid_out_line(font, utf8, plan_x.raster);
-    for (const PlacedGlyph& p : line.glyphs) {
-        if (!p.glyph->placed) {
-            p.glyph->slot = text_detail::place_in_atlas(p.glyph->bitmap);
-            p.glyph->placed = true;
+    CachedLine& line = laid_out_line(font, utf8, plan_x.raster);
+    if (!line.in_atlas) place_line(line);
+    // The glyphs of one atlas page as one draw, in chunks of a bounded size.
+    constexpr size_t chunk = 64;
+    TextureRegion regions[chunk];
+    size_t count = 0;
+    int page = -1;
+    auto flush = [&] {
+        if (count > 0) draw_texture_regions(text_detail::atlas_texture(page), regions, count, color);
+        count = 0;
+    };
+    for (const LineQuad& q : line.quads) {
+        if (q.page != page || count == chunk) {
+            flush();
+            page = q.page;
         }
+        regions[count++] = {x + float(q.left) * plan_x.to_units,
+                            baseline_y - float(q.top) * to_units_y,
+                            float(q.width) * plan_x.to_units,
+                            float(q.height) * to_units_y,
+                            float(q.atlas_x),
+                            float(q.atlas_y),
+                            float(q.width),
+                            float(q.height)};
     }
-    // One upload for all glyphs that are new in this line, before any quad.
-    text_detail::upload_atlas();
-    for (const PlacedGlyph& p : line.glyphs) {
-        const GlyphBitmap& bitmap = p.glyph->bitmap;
-        if (p.glyph->slot.page < 0) continue;
-        draw_texture_region(text_detail::atlas_texture(p.glyph->slot.page),
-                            x + float(p.pen_x + bitmap.left) * plan_x.to_units,
-                            baseline_y - float(bitmap.top) * to_units_y,
-                            float(bitmap.width) * plan_x.to_units, float(bitmap.height) * to_units_y,
-                            float(p.glyph->slot.x), float(p.glyph->slot.y), float(bitmap.width),
-                            float(bitmap.height), color);
-    }
+    flush();
 }
 
 size_t glyph_cache_size() { return layer().glyphs.size(); }
@@ -337,6 +391,7 @@ LineCacheStats line_cache_stats() { return layer().line_stats; }
 void clear_line_cache() {
     TextLayer& text = layer();
     for (CachedLine& line : text.lines) line.used = false;
+    std::fill(text.tags.begin(), text.tags.end(), 0);
     text.line_stats.lines = 0;
 }
 

@@ -52,6 +52,31 @@ TEST_F(RenderTest, TextureRegionSamplesTheChosenTexels) {
     EXPECT_NEAR(tinted.b, 128, 1);
 }
 
+// Text draws a line's glyphs as one batch of regions: the same pixels and
+// the same single draw call as the regions drawn one by one.
+TEST_F(RenderTest, TextureRegionsDrawLikeOneRegionAfterAnother) {
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 11);
+    const shell::Texture texture = shell::create_texture(8, 8, rgba.data());
+    const shell::TextureRegion regions[3] = {{10, 10, 30, 20, 0, 0, 4, 3},
+                                             {50.5f, 12, 17, 25, 3, 1, 5, 7},
+                                             {80, 40.25f, 9, 9, 7, 7, 1, 1}};
+    const shell::Color8 tint{200, 180, 255, 230};
+    begin_frame(1);
+    for (const shell::TextureRegion& r : regions)
+        shell::draw_texture_region(texture, r.x, r.y, r.w, r.h, r.src_x, r.src_y, r.src_w, r.src_h, tint);
+    const Pixels one_by_one = finish_frame();
+    EXPECT_EQ(shell::gfx_stats().draw_calls, 1);
+    begin_frame(1);
+    shell::draw_texture_regions(texture, regions, 3, tint);
+    const Pixels batch = finish_frame();
+    EXPECT_EQ(shell::gfx_stats().draw_calls, 1);
+    shell::destroy_texture(texture);
+    ASSERT_EQ(batch.rgba.size(), one_by_one.rgba.size());
+    EXPECT_TRUE(batch.rgba == one_by_one.rgba);
+    EXPECT_NE(batch.at(20, 15), (shell::Color8{0, 0, 0, 255})) << "the regions were drawn";
+}
+
 TEST_F(RenderTest, UntexturedDrawsUseWhite) {
     begin_frame(1);
     shell::draw_rect(10, 10, 10, 10, {200, 100, 50, 255});
@@ -186,18 +211,25 @@ TEST_F(RenderTest, MaterialDrawsWithItsFragmentProgram) {
                                        gradient_fragment, {{"u_unused", 1}, {"u_green", 1}},
                                        shell::PipelineDesc{}, &material, &error))
         << error;
-    begin_frame(1);
-    shell::set_uniform(material, "u_green", 0.5f);
-    shell::use_material(material);
-    shell::draw_rect(0, 0, 256, 256, {255, 255, 255, 255});
-    shell::use_default_material();
-    const Pixels pixels = finish_frame();
-    for (const int x : {0, 37, 128, 255}) {
-        for (const int y : {0, 99, 200, 255}) {
-            const shell::Color8 got = pixels.at(x, y);
-            EXPECT_NEAR(got.r, x, 1) << x << "," << y;
-            EXPECT_NEAR(got.g, 128, 1) << x << "," << y;
-            EXPECT_NEAR(got.b, y, 1) << x << "," << y;
+    // By name, and as the block of values in declaration order.
+    const float block[2] = {0.9f, 0.25f};
+    for (const int green : {128, 64}) {
+        begin_frame(1);
+        if (green == 128)
+            shell::set_uniform(material, "u_green", 0.5f);
+        else
+            shell::set_uniforms(material, block, 2);
+        shell::use_material(material);
+        shell::draw_rect(0, 0, 256, 256, {255, 255, 255, 255});
+        shell::use_default_material();
+        const Pixels pixels = finish_frame();
+        for (const int x : {0, 37, 128, 255}) {
+            for (const int y : {0, 99, 200, 255}) {
+                const shell::Color8 got = pixels.at(x, y);
+                EXPECT_NEAR(got.r, x, 1) << x << "," << y;
+                EXPECT_NEAR(got.g, green, 1) << x << "," << y;
+                EXPECT_NEAR(got.b, y, 1) << x << "," << y;
+            }
         }
     }
 }

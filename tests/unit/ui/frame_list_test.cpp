@@ -59,7 +59,6 @@ TEST(FrameList, EqualFramesAreTheSameDrawing) {
     FrameList a, b;
     record(a, {});
     record(b, {});
-    EXPECT_EQ(a.hash, b.hash);
     EXPECT_TRUE(shell::same_drawing(a, b));
 }
 
@@ -93,22 +92,9 @@ TEST(FrameList, AnyChangeThatShowsMakesADifferentDrawing) {
     }
 }
 
-// The hash only selects the frames worth comparing; a collision must still
-// be caught by the full comparison.
-TEST(FrameList, EqualHashesAloneAreNotEnough) {
-    FrameList a, b;
-    record(a, {});
-    FrameRecipe other;
-    other.color.r = 201;
-    record(b, other);
-    b.hash = a.hash;
-    EXPECT_FALSE(shell::same_drawing(a, b));
-}
-
-// A draw merged into the previous command is hashed without its state, and
-// geometry is folded rather than mixed word by word: still, a change to any
-// one vertex field or index, anywhere in a draw, gives another hash.
-TEST(FrameList, OneChangedVertexFieldOrIndexChangesTheHash) {
+// Geometry is compared as bytes across merged draws: a change to any one
+// vertex field or index, anywhere in a draw, makes another drawing.
+TEST(FrameList, OneChangedVertexFieldOrIndexMakesADifferentDrawing) {
     struct Case {
         std::string what;
         std::function<void(Vertex*, uint16_t*)> change;
@@ -122,25 +108,27 @@ TEST(FrameList, OneChangedVertexFieldOrIndexChangesTheHash) {
         {"last index", [](Vertex*, uint16_t* i) { i[8] = 3; }},
         {"two indices swapped", [](Vertex*, uint16_t* i) { std::swap(i[1], i[2]); }},
     };
-    auto hash_of = [](const std::function<void(Vertex*, uint16_t*)>& change) {
-        // Five vertices and nine indices: no field falls on a 32-byte boundary.
+    auto record_changed = [](FrameList& list, const std::function<void(Vertex*, uint16_t*)>& change) {
         Vertex vertices[5] = {{0, 0, 0, 0, 0, {1, 2, 3, 4}}, {1, 0, 0, 1, 0, {5, 6, 7, 8}},
                               {1, 1, 0, 1, 1, {9, 10, 11, 12}}, {0, 1, 0, 0, 1, {13, 14, 15, 16}},
                               {2, 2, 0, 0, 0, {17, 18, 19, 20}}};
         uint16_t indices[9] = {0, 1, 2, 0, 2, 3, 2, 3, 4};
-        if (change) change(vertices, indices);
-        FrameList list;
         const float uniforms[1] = {1};
         DrawState state;
         state.uniforms = uniforms;
         state.uniform_count = 1;
+        list.clear();
         list.record_draw(state, vertices, 5, indices, 9);
+        if (change) change(vertices, indices);
         list.record_draw(state, vertices, 5, indices, 9);  // merged
         EXPECT_EQ(list.commands.size(), 1u);
-        return list.hash;
     };
-    const uint64_t base = hash_of(nullptr);
-    for (const Case& c : cases) EXPECT_NE(hash_of(c.change), base) << c.what;
+    FrameList base, changed;
+    record_changed(base, nullptr);
+    for (const Case& c : cases) {
+        record_changed(changed, c.change);
+        EXPECT_FALSE(shell::same_drawing(base, changed)) << c.what;
+    }
 }
 
 TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
