@@ -2,7 +2,7 @@
 # As root it runs apt-get; otherwise it prints the exact command and fails.
 
 ZED_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libpng-dev \
-libx11-dev libxrandr-dev libxext-dev libxfixes-dev libgl-dev libgles-dev libegl-dev \
+libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxi-dev libgl-dev libgles-dev libegl-dev \
 libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core"
 ZED_RUN_PACKAGES="xvfb xauth"
 ZED_TEST_PACKAGES="googletest libgtest-dev python3 xvfb xauth xdotool xclip x11-utils x11-apps \

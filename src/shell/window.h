@@ -123,6 +123,9 @@ float mouse_y();
 float mouse_wheel();
 // Whether the mouse pointer is over the window (SDL's mouse focus).
 bool mouse_in_window();
+// Counts the mouse and window events pumped so far: a caller that asks the
+// window system where the pointer is can skip asking again while it stays.
+uint64_t pointer_event_count();
 
 std::optional<std::string> get_clipboard_text();
 void set_clipboard_text(const std::string& utf8);

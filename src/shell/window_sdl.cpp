@@ -52,6 +52,7 @@ struct WindowShell {
     double last_frame_end = 0;
     double frame_time = 0;
     uint64_t presented_frames = 0;
+    uint64_t pointer_events = 0;
     uint64_t frames_run = 0;
 
     std::array<bool, key_count> key_down{};
@@ -440,6 +441,7 @@ bool pump_events() {
                 s.quit_requested = true;
                 break;
             case SDL_WINDOWEVENT:
+                ++s.pointer_events;  // moved, resized, entered, left...
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: s.quit_requested = true; break;
                     // The window system may have dropped or scaled our pixels.
@@ -470,6 +472,7 @@ bool pump_events() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                ++s.pointer_events;
                 s.mouse_x = static_cast<float>(event.button.x);
                 s.mouse_y = static_cast<float>(event.button.y);
                 const int button = button_index(event.button.button);
@@ -480,6 +483,7 @@ bool pump_events() {
                 break;
             }
             case SDL_MOUSEMOTION:
+                ++s.pointer_events;
                 s.mouse_x = static_cast<float>(event.motion.x);
                 s.mouse_y = static_cast<float>(event.motion.y);
                 break;
@@ -627,6 +631,8 @@ NativeWindow native_window() {
 }
 
 uint64_t presented_frames() { return s.presented_frames; }
+
+uint64_t pointer_event_count() { return s.pointer_events; }
 
 uint64_t frames_run() { return s.frames_run; }
 

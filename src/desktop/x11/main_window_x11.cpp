@@ -10,6 +10,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+
+#include <poll.h>
 
 #include <vector>
 
@@ -24,6 +27,65 @@ constexpr long state_add = 1;
 constexpr long source_application = 1;
 
 bool g_cursor_inside = true;
+
+// Tells whether the pointer moved anywhere on the screen, from XInput raw
+// motion events on a connection of our own, so that the shell's event
+// handling never sees them. Without XInput 2.1 every call says it may have.
+class PointerMotionWatch {
+public:
+    ~PointerMotionWatch() {
+        if (display_) XCloseDisplay(display_);
+    }
+
+    // True when the pointer may have moved since the last call.
+    bool moved() {
+        if (!tried_) open();
+        if (!display_) return true;
+        // Only this class reads the connection, and it reads everything, so
+        // the socket alone tells whether events came: one system call
+        // instead of Xlib's queue checks.
+        pollfd socket{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0) return false;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+        return true;
+    }
+
+private:
+    void open() {
+        tried_ = true;
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) return;
+        int opcode = 0, event = 0, error = 0;
+        // 2.1 delivers raw events while another client holds a grab.
+        int major = 2, minor = 1;
+        unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(mask, XI_RawMotion);
+        XIEventMask events{XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
+        if (!XQueryExtension(display_, "XInputExtension", &opcode, &event, &error) ||
+            XIQueryVersion(display_, &major, &minor) != Success || major * 100 + minor < 201 ||
+            XISelectEvents(display_, DefaultRootWindow(display_), &events, 1) != Success) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+            return;
+        }
+        XSync(display_, False);
+    }
+
+    Display* display_ = nullptr;
+    bool tried_ = false;
+};
+
+PointerMotionWatch g_pointer_motion;
+// When the pointer was last found, and the shell's pointer event count then.
+bool g_cursor_measured = false;
+double g_cursor_measured_at = 0;
+uint64_t g_cursor_events_at = 0;
+// Warps by other programs move the pointer without raw motion; outside our
+// window nothing else reports them.
+constexpr double cursor_recheck_seconds = 0.25;
 
 struct MainWindow {
     Display* display = nullptr;
@@ -180,15 +242,27 @@ void close_window() {
 bool cursor_in_main_window() {
     const MainWindow w = main_window();
     if (!w.window) return g_cursor_inside;
+    // Asking the server is a round trip, about a third of an idle frame's
+    // cost: it is asked again only when the pointer moved, the window got
+    // an event (moved, resized, entered, left) or a while has passed.
+    const bool pointer_moved = g_pointer_motion.moved();
+    const uint64_t events = shell::pointer_event_count();
+    const double now = shell::clock();
+    if (g_cursor_measured && !pointer_moved && events == g_cursor_events_at &&
+        now - g_cursor_measured_at < cursor_recheck_seconds)
+        return g_cursor_inside;
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    // One round trip a frame: the window's size comes from the shell, which
-    // tracks it from the configure events.
+    // The window's size comes from the shell, which tracks it from the
+    // configure events.
     if (XQueryPointer(w.display, w.window, &root, &child, &root_x, &root_y, &x, &y, &mask)) {
         const int width = static_cast<int>(shell::window_width());
         const int height = static_cast<int>(shell::window_height());
         g_cursor_inside = x >= 0 && x < width && y >= 0 && y < height;
+        g_cursor_measured = true;
+        g_cursor_measured_at = now;
+        g_cursor_events_at = events;
     }
     return g_cursor_inside;
 }
