@@ -40,6 +40,25 @@ void idle_frame(benchmark::State& state, AppState& app) {
     report_draw_counts(state, drawn);
 }
 
+// An idle frame as the program runs it: after a sleep of most of a frame
+// period, during which other programs have replaced what was in the caches.
+void idle_frame_cold(benchmark::State& state, AppState& app) {
+    const int drawn = settle(app, ColorFormat::RGBA);
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> other(64u << 20);
+    uint8_t stamp = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++stamp;
+        for (size_t i = 0; i < other.size(); i += 64) other[i] = stamp;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        run_frame(app);
+        untimed_end_of_frame(state, pixels);
+    }
+    report_draw_counts(state, drawn);
+}
+
 // A drag of one channel knob across the middle of its track: every frame the
 // knob moves, the color changes through that format's values and the four
 // rows are rebuilt. A moving hue also refills the HSL plane, OKLCH's
@@ -81,6 +100,9 @@ int main(int argc, char** argv) {
     if (!app) return 1;
     AppState& a = *app;
     benchmark::RegisterBenchmark("frame/rgba_idle", [&a](benchmark::State& s) { idle_frame(s, a); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("frame/rgba_idle_cold_caches",
+                                 [&a](benchmark::State& s) { idle_frame_cold(s, a); })
         ->Unit(benchmark::kMicrosecond);
     struct DragCase {
         const char* name;
