@@ -373,7 +373,33 @@ class Program:
             r = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
                                capture_output=True, timeout=10)
             ids = r.stdout.decode().split()
-            raise AssertionError(f"{e}; windows of that name, visible or not: {ids or 'none'}") from None
+            raise AssertionError(f"{e}; windows of that name, visible or not: {ids or 'none'}"
+                                 + self._unshown_window_report(ids)) from None
+
+    def _unshown_window_report(self, ids):
+        """What the window, the window manager and the program were doing
+        when the window did not show: for a fault seen only on busy machines."""
+        def output(command, timeout=20):
+            try:
+                r = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                   timeout=timeout)
+                return (r.stdout + r.stderr).strip()
+            except (OSError, subprocess.SubprocessError) as error:
+                return f"{command[0]}: {error}"
+        lines = []
+        for window in ids:
+            info = output(["xwininfo", "-id", window])
+            lines += [line.strip() for line in info.splitlines() if "Map State" in line or "Absolute" in line]
+            lines.append(output(["xprop", "-id", window, "WM_STATE", "_NET_WM_STATE", "_MOTIF_WM_HINTS"]))
+        lines.append(output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"]))
+        if self.proc.poll() is None:
+            if shutil.which("gdb"):
+                trace = output(["gdb", "-p", str(self.proc.pid), "-batch", "-ex", "bt"], timeout=60)
+                lines.append("program stack:\n" + "\n".join(
+                    line for line in trace.splitlines() if line.startswith("#")))
+            else:
+                lines.append("program waits in: " + output(["cat", f"/proc/{self.proc.pid}/wchan"]))
+        return "\n" + "\n".join(lines)
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""
