@@ -70,6 +70,10 @@ struct WindowShell {
 
     std::vector<Image> icons;
     HitTestCallback hit_test = nullptr;
+
+    // native_window's answer and the window it belongs to.
+    NativeWindow native;
+    SDL_Window* native_window = nullptr;
 };
 
 WindowShell s;
@@ -234,6 +238,7 @@ bool try_software(const WindowConfig& config, std::string* error) {
     if (gfx_init(GfxBackend::software, &gfx_error)) return true;
     *error = "software: " + gfx_error;
     SDL_DestroyWindow(s.window);
+    s.native_window = nullptr;
     s.window = nullptr;
     s.software = false;
     return false;
@@ -328,6 +333,7 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     }
     if (s.context) SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
+    s.native_window = nullptr;
     s.context = nullptr;
     s.window = nullptr;
     return false;
@@ -420,6 +426,7 @@ void close_window() {
     SDL_StopTextInput();
     if (s.context) SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
+    s.native_window = nullptr;
     s.context = nullptr;
     s.window = nullptr;
     s.software = false;
@@ -615,6 +622,8 @@ void set_cursor(CursorShape shape) {
 NativeWindow native_window() {
     NativeWindow native;
     if (!s.window) return native;
+    // The handles last as long as the window; asked for every frame.
+    if (s.native_window == s.window) return s.native;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(s.window, &info)) return native;
@@ -627,6 +636,8 @@ NativeWindow native_window() {
 #if defined(SDL_VIDEO_DRIVER_WINDOWS)
     if (info.subsystem == SDL_SYSWM_WINDOWS) native.win32_hwnd = info.info.win.window;
 #endif
+    s.native = native;
+    s.native_window = s.window;
     return native;
 }
 

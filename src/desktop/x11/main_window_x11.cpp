@@ -4,6 +4,7 @@
 #include "desktop/desktop.h"
 #include "desktop/header_metrics.h"
 #include "desktop/window_hit_test.h"
+#include "desktop/x11/pointer_watch_x11.h"
 #include "shell/image.h"
 #include "shell/window.h"
 
@@ -42,15 +43,27 @@ public:
         if (!tried_) open();
         if (!display_) return true;
         // Only this class reads the connection, and it reads everything, so
-        // the socket alone tells whether events came: one system call
-        // instead of Xlib's queue checks.
-        pollfd socket{ConnectionNumber(display_), POLLIN, 0};
-        if (poll(&socket, 1, 0) <= 0) return false;
+        // the socket alone tells whether events came: a sleep that watched
+        // it, or else one system call instead of Xlib's queue checks.
+        bool readable = readable_;
+        if (!watched_) {
+            pollfd socket{ConnectionNumber(display_), POLLIN, 0};
+            readable = poll(&socket, 1, 0) > 0;
+        }
+        watched_ = false;
+        if (!readable) return false;
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
         }
         return true;
+    }
+
+    int descriptor() const { return display_ ? ConnectionNumber(display_) : -1; }
+
+    void slept(bool readable) {
+        watched_ = true;
+        readable_ = readable;
     }
 
 private:
@@ -76,6 +89,9 @@ private:
 
     Display* display_ = nullptr;
     bool tried_ = false;
+    // A sleep watched the socket since the last call, and what it saw.
+    bool watched_ = false;
+    bool readable_ = false;
 };
 
 PointerMotionWatch g_pointer_motion;
@@ -160,6 +176,10 @@ shell::HitArea answer_hit_test(int x, int y) {
 }
 
 }  // namespace
+
+int pointer_watch_descriptor() { return g_pointer_motion.descriptor(); }
+
+void pointer_watch_slept(bool readable) { g_pointer_motion.slept(readable); }
 
 // X11 has no title-bar styling: the window is borderless and draws its own
 // dark header.
