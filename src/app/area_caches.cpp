@@ -24,7 +24,7 @@ template <typename Filler>
 void refill(std::vector<uint8_t>& pixels, shell::Texture texture, int w, int h, Filler&& fill) {
     pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     fill(std::span<uint8_t>(pixels));
-    shell::update_texture(texture, pixels.data());
+    shell::replace_texture(texture, pixels);
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ Texture create_texture(int width, int height, const uint8_t* rgba);
 // Replaces the whole content; the change is visible to every draw submitted
 // after this call.
 void update_texture(Texture texture, const uint8_t* rgba);
+// The same as update_texture with `rgba` (width * height * 4 bytes), except
+// that the bytes may be taken over instead of copied: `rgba` then holds the
+// texture's previous content, of the same size, for the caller to refill.
+void replace_texture(Texture texture, std::vector<uint8_t>& rgba);
 void destroy_texture(Texture texture);
 // Version counter of a texture's content, bumped by update_texture.
 uint64_t texture_version(Texture texture);

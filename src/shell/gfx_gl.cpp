@@ -587,6 +587,22 @@ void update_texture(Texture texture, const uint8_t* rgba) {
     target.content = g.next_texture_content++;
 }
 
+void replace_texture(Texture texture, std::vector<uint8_t>& rgba) {
+    const int slot = texture_slot(texture);
+    if (!g.ready || slot == 0) return;
+    TextureSlot& target = g.textures[slot];
+    const size_t bytes = static_cast<size_t>(target.width) * static_cast<size_t>(target.height) * 4;
+    if (rgba.size() < bytes) return;
+    if (g.backend != GfxBackend::software || rgba.size() != target.pixels.size()) {
+        update_texture(texture, rgba.data());
+        return;
+    }
+    if (g.frame.pending_use_of(slot)) flush();
+    target.pixels.swap(rgba);
+    ++target.version;
+    target.content = g.next_texture_content++;
+}
+
 void destroy_texture(Texture texture) {
     const int slot = texture_slot(texture);
     if (!g.ready || slot == 0) return;

@@ -99,18 +99,29 @@ TEST_F(RenderTest, UntexturedDrawsUseWhite) {
 // still show its old content in the draws recorded before the change.
 TEST_F(RenderTest, TextureUpdateAffectsOnlyLaterDraws) {
     const uint8_t red[4] = {255, 0, 0, 255};
-    const uint8_t green[4] = {0, 255, 0, 255};
-    const shell::Texture texture = shell::create_texture(1, 1, red);
-    begin_frame(1);
-    shell::draw_texture_rect(texture, 10, 10, 10, 10, {255, 255, 255, 255});
-    const uint64_t before = shell::texture_version(texture);
-    shell::update_texture(texture, green);
-    EXPECT_EQ(shell::texture_version(texture), before + 1);
-    shell::draw_texture_rect(texture, 30, 10, 10, 10, {255, 255, 255, 255});
-    const Pixels pixels = finish_frame();
-    shell::destroy_texture(texture);
-    EXPECT_EQ(pixels.at(15, 15), (shell::Color8{255, 0, 0, 255}));
-    EXPECT_EQ(pixels.at(35, 15), (shell::Color8{0, 255, 0, 255}));
+    // Copied from a pointer, or taken over from a buffer of the right size;
+    // a buffer too small changes nothing.
+    for (const int way : {0, 1, 2}) {
+        const shell::Texture texture = shell::create_texture(1, 1, red);
+        begin_frame(1);
+        shell::draw_texture_rect(texture, 10, 10, 10, 10, {255, 255, 255, 255});
+        const uint64_t before = shell::texture_version(texture);
+        std::vector<uint8_t> green = {0, 255, 0, 255};
+        if (way == 0) shell::update_texture(texture, green.data());
+        if (way == 1) shell::replace_texture(texture, green);
+        if (way == 2) {
+            green.pop_back();
+            shell::replace_texture(texture, green);
+        }
+        EXPECT_EQ(shell::texture_version(texture), way == 2 ? before : before + 1) << way;
+        shell::draw_texture_rect(texture, 30, 10, 10, 10, {255, 255, 255, 255});
+        const Pixels pixels = finish_frame();
+        shell::destroy_texture(texture);
+        EXPECT_EQ(pixels.at(15, 15), (shell::Color8{255, 0, 0, 255})) << way;
+        const shell::Color8 later = way == 2 ? shell::Color8{255, 0, 0, 255} : shell::Color8{0, 255, 0, 255};
+        EXPECT_EQ(pixels.at(35, 15), later) << way;
+        if (way == 1) EXPECT_EQ(green.size(), 4u) << "the buffer keeps its size for the next refill";
+    }
 }
 
 TEST_F(RenderTest, ClearAndDrawKeepTheirRecordedOrder) {
