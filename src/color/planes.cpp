@@ -209,62 +209,65 @@ void oklch_row_bytes(const OklchRow& row, const UnitByteSteps<double>& plain, co
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(ZED_OCTAVE_STEPS_AVX2)
 #define ZED_OKLCH_AVX2 1
 
-// The byte tables of plain and dimmed pixels side by side, so that one
-// gather reads either: an index into the dimmed half is one table further.
+// The octave tables of plain and dimmed pixels one after the other, so that
+// one array holds both: an index into the dimmed half is one table further.
 struct OklchByteTables {
-    static constexpr int stride = unit_buckets + 1;
-    // A bucket's next step and byte side by side: one cache line per lookup.
-    struct Entry {
-        double next_step;
-        uint8_t low;
-    };
-    alignas(64) std::array<Entry, 2 * stride> entries{};
+    static constexpr int stride = OctaveByteSteps::buckets;
+    alignas(64) std::array<uint64_t, 2 * stride> entries{};
+    bool exact = false;
 };
 
 const OklchByteTables& oklch_byte_tables() {
     static const OklchByteTables tables = [] {
         OklchByteTables t;
-        const UnitByteSteps<double>* halves[2] = {&srgb_byte_steps(), &srgb_dim_byte_steps()};
+        const OctaveByteSteps* halves[2] = {&srgb_octave_byte_steps(), &srgb_dim_octave_byte_steps()};
         for (int h = 0; h < 2; ++h)
-            for (int b = 0; b < OklchByteTables::stride; ++b) {
-                t.entries[h * OklchByteTables::stride + b] = {halves[h]->next_step[b], halves[h]->low[b]};
-            }
+            std::copy(halves[h]->entries.begin(), halves[h]->entries.end(), t.entries.begin() + h * t.stride);
+        t.exact = halves[0]->exact && halves[1]->exact;
         return t;
     }();
     return tables;
 }
 
-// oklch_row_linear four pixels at a time, with the range test and the
-// clamping and bucketing of the lookups: the same IEEE operations in the same
-// order (AVX2 without FMA, so no product is fused into a sum). For finite
-// lightness, with both tables clamped.
+// A row of the OKLCH plane in two passes. The first, four pixels at a time,
+// is oklch_row_linear's arithmetic with the same IEEE operations in the same
+// order (AVX2 without FMA, so no product is fused into a sum), the range test
+// and the first half of the byte lookups; the second loads the entries and
+// writes the pixels. For finite lightness, with exact tables.
 #define ZED_AVX2 __attribute__((target("avx2")))
 
 ZED_AVX2 inline __m256d k(double v) { return _mm256_set1_pd(v); }
 
-// A row's clamped channels and their buckets (with the table offset added),
-// channel by channel.
-struct OklchRowBuckets {
-    alignas(32) std::array<std::array<double, plane_size>, 3> unit;
-    alignas(32) std::array<std::array<int32_t, plane_size>, 3> bucket;
-};
+ZED_AVX2 inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
-ZED_AVX2 inline void oklch_store_bucket(__m256d x, __m128i table_offset, double* unit_out, int32_t* bucket_out) {
-    const __m256d unit = _mm256_min_pd(_mm256_max_pd(_mm256_setzero_pd(), x), k(1.0));
-    _mm256_store_pd(unit_out, unit);
-    _mm_store_si128(reinterpret_cast<__m128i*>(bucket_out),
-                    _mm_add_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(unit, k(unit_buckets))), table_offset));
+// The byte shuffle that moves the top byte of each 64-bit lane to byte `to`
+// of the lane and clears the others.
+constexpr std::array<int8_t, 32> top_byte_shuffle(int to) {
+    std::array<int8_t, 32> control{};
+    for (int i = 0; i < 32; ++i) control[i] = static_cast<int8_t>(i % 8 == to ? i / 8 % 2 * 8 + 7 : -1);
+    return control;
 }
 
+alignas(32) constexpr std::array<std::array<int8_t, 32>, 3> to_channel = {
+    top_byte_shuffle(0), top_byte_shuffle(1), top_byte_shuffle(2)};
+
+// A row's lookups between the passes, channel by channel.
+struct OklchRowLookups {
+    alignas(32) std::array<std::array<uint64_t, plane_size>, 3> bits;
+    alignas(32) std::array<std::array<uint64_t, plane_size>, 3> index;
+};
+
+// Without dimming every pixel reads the plain half, and the range test is left out.
+template <bool dim>
 ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const std::array<double, plane_size>& chromas,
-                             bool dim, OklchRowBuckets& row) {
+                             const OklchByteTables& tables, OklchRowLookups& row, uint8_t* out) {
     static_assert(plane_size % 4 == 0);
     const __m256d l = k(lightness), cosine = k(cos_h), sine = k(sin_h);
     const __m256d low_edge = k(-0.002), high_edge = k(1.002);
-    const __m256d dim_offset = dim ? k(OklchByteTables::stride) : _mm256_setzero_pd();
+    const __m256i dimmed_half = _mm256_set1_epi64x(OklchByteTables::stride);
     for (int c = 0; c < plane_size; c += 4) {
         const __m256d chroma = _mm256_loadu_pd(chromas.data() + c);
         const __m256d a = _mm256_mul_pd(chroma, cosine);
@@ -278,36 +281,45 @@ ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const
         const __m256d l3 = _mm256_mul_pd(_mm256_mul_pd(l1, l1), l1);
         const __m256d m3 = _mm256_mul_pd(_mm256_mul_pd(m1, m1), m1);
         const __m256d s3 = _mm256_mul_pd(_mm256_mul_pd(s1, s1), s1);
-        const __m256d red = _mm256_add_pd(
-            _mm256_sub_pd(_mm256_mul_pd(k(4.0767416621), l3), _mm256_mul_pd(k(3.3077115913), m3)),
-            _mm256_mul_pd(k(0.2309699292), s3));
-        const __m256d green = _mm256_sub_pd(
-            _mm256_add_pd(_mm256_mul_pd(k(-1.2684380046), l3), _mm256_mul_pd(k(2.6097574011), m3)),
-            _mm256_mul_pd(k(0.3413193965), s3));
-        const __m256d blue = _mm256_add_pd(
-            _mm256_sub_pd(_mm256_mul_pd(k(-0.0041960863), l3), _mm256_mul_pd(k(0.7034186147), m3)),
-            _mm256_mul_pd(k(1.707614701), s3));
-        const __m256d lowest = _mm256_min_pd(_mm256_min_pd(red, green), blue);
-        const __m256d highest = _mm256_max_pd(_mm256_max_pd(red, green), blue);
-        const __m256d in_range =
-            _mm256_and_pd(_mm256_cmp_pd(lowest, low_edge, _CMP_GE_OQ), _mm256_cmp_pd(highest, high_edge, _CMP_LE_OQ));
-        // Out-of-range pixels read the dimmed half when dimming is on.
-        const __m128i table_offset = _mm256_cvttpd_epi32(_mm256_andnot_pd(in_range, dim_offset));
-        oklch_store_bucket(red, table_offset, &row.unit[0][c], &row.bucket[0][c]);
-        oklch_store_bucket(green, table_offset, &row.unit[1][c], &row.bucket[1][c]);
-        oklch_store_bucket(blue, table_offset, &row.unit[2][c], &row.bucket[2][c]);
-    }
-}
-
-// The lookups of a row, one load of each table per channel. Gathers would do
-// them four at a time but are slow on many processors.
-void oklch_row_lookup(const OklchRowBuckets& row, const OklchByteTables& tables, uint8_t* out) {
-    for (int c = 0; c < plane_size; ++c, out += 4) {
-        for (int ch = 0; ch < 3; ++ch) {
-            const OklchByteTables::Entry& e = tables.entries[row.bucket[ch][c]];
-            out[ch] = static_cast<uint8_t>(e.low + (row.unit[ch][c] >= e.next_step ? 1 : 0));
+        const __m256d channels[3] = {
+            _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(k(4.0767416621), l3), _mm256_mul_pd(k(3.3077115913), m3)),
+                          _mm256_mul_pd(k(0.2309699292), s3)),
+            _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(k(-1.2684380046), l3), _mm256_mul_pd(k(2.6097574011), m3)),
+                          _mm256_mul_pd(k(0.3413193965), s3)),
+            _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(k(-0.0041960863), l3), _mm256_mul_pd(k(0.7034186147), m3)),
+                          _mm256_mul_pd(k(1.707614701), s3)),
+        };
+        __m256i offset = _mm256_setzero_si256();
+        if constexpr (dim) {
+            const __m256d lowest = _mm256_min_pd(_mm256_min_pd(channels[0], channels[1]), channels[2]);
+            const __m256d highest = _mm256_max_pd(_mm256_max_pd(channels[0], channels[1]), channels[2]);
+            const __m256d in_range = _mm256_and_pd(_mm256_cmp_pd(lowest, low_edge, _CMP_GE_OQ),
+                                                   _mm256_cmp_pd(highest, high_edge, _CMP_LE_OQ));
+            // Out-of-range pixels read the dimmed half.
+            offset = _mm256_andnot_si256(_mm256_castpd_si256(in_range), dimmed_half);
         }
-        out[3] = 255;
+        for (int ch = 0; ch < 3; ++ch) {
+            const OctaveLookup lookup = octave_lookup_avx2(channels[ch], offset);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.bits[ch][c]), lookup.bits);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.index[ch][c]), lookup.index);
+        }
+    }
+    // Each channel's byte, the top byte of its lane, moved to its place in the
+    // low doubleword; then the four low doublewords in order.
+    const __m256i to_red = load(to_channel[0].data()), to_green = load(to_channel[1].data()),
+                  to_blue = load(to_channel[2].data());
+    const __m256i opaque = _mm256_set1_epi64x(0xFF000000);
+    const __m256i pack = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const uint64_t* entries = tables.entries.data();
+    for (int c = 0; c < plane_size; c += 4, out += 16) {
+        const __m256i red = octave_sums_avx2(entries, &row.index[0][c], load(&row.bits[0][c]));
+        const __m256i green = octave_sums_avx2(entries, &row.index[1][c], load(&row.bits[1][c]));
+        const __m256i blue = octave_sums_avx2(entries, &row.index[2][c], load(&row.bits[2][c]));
+        const __m256i rgba = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(red, to_red), _mm256_shuffle_epi8(green, to_green)),
+            _mm256_or_si256(_mm256_shuffle_epi8(blue, to_blue), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(rgba, pack)));
     }
 }
 #endif
@@ -321,10 +333,10 @@ void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
     for (int c = 0; c < plane_size; ++c)
         chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
 #if defined(ZED_OKLCH_AVX2)
-    const bool wide =
-        allow_avx2 && std::isfinite(lightness) && plain.clamped && dimmed.clamped && __builtin_cpu_supports("avx2");
+    const bool wide = allow_avx2 && std::isfinite(lightness) && __builtin_cpu_supports("avx2") &&
+                      oklch_byte_tables().exact;
     const OklchByteTables* tables = wide ? &oklch_byte_tables() : nullptr;
-    OklchRowBuckets buckets;
+    OklchRowLookups lookups;
 #endif
     OklchRow row;
     for (int r = 0; r < plane_size; ++r) {
@@ -333,8 +345,11 @@ void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
         const double angle = hue * 0.017453292519943295;
 #if defined(ZED_OKLCH_AVX2)
         if (tables) {
-            oklch_row_avx2(lightness, std::cos(angle), std::sin(angle), chromas, dim, buckets);
-            oklch_row_lookup(buckets, *tables, out.data() + static_cast<size_t>(r) * plane_size * 4);
+            uint8_t* row_out = out.data() + static_cast<size_t>(r) * plane_size * 4;
+            if (dim)
+                oklch_row_avx2<true>(lightness, std::cos(angle), std::sin(angle), chromas, *tables, lookups, row_out);
+            else
+                oklch_row_avx2<false>(lightness, std::cos(angle), std::sin(angle), chromas, *tables, lookups, row_out);
             continue;
         }
 #endif

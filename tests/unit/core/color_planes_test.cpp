@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -179,6 +181,25 @@ TEST_F(ColorPlanes, OklchPlaneWithoutAvx2MatchesThePerPixelFormulas) {
     }
 }
 
+// Both OKLCH paths over many lightnesses, dimming off and on: the AVX2 path's
+// octave tables against the other path's tables, which the test above holds
+// to the per-pixel formulas.
+TEST_F(ColorPlanes, OklchPlanePathsAgreeAcrossLightness) {
+    std::vector<uint8_t> wide(260 * 260 * 4), narrow(260 * 260 * 4);
+    for (bool dim : {false, true}) {
+        dim_out_of_range = dim;
+        for (int i = 0; i <= 40; ++i) {
+            const float l = static_cast<float>(i) / 40.0f;
+            fill_format_plane(PlaneKind::OKLCH, l, 0.0f, wide);
+            fill_oklch_plane_without_avx2(l, narrow);
+            for (int r = 0; r < 260; ++r)
+                for (int c = 0; c < 260; ++c)
+                    ASSERT_TRUE(same(at(wide, 260, r, c), at(narrow, 260, r, c)))
+                        << "l " << l << " dim " << dim << " at " << r << "," << c;
+        }
+    }
+}
+
 // A step table stands for its chain only if the chain never steps down:
 // check the chains over a sweep that crosses the linear segment's junction
 // and leaves 0..1 on both sides, then the table against the chain on that
@@ -225,6 +246,98 @@ TEST(ByteSteps, TablesGiveTheChainsBytes) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         EXPECT_EQ(step_byte(chain.steps, nan), chain.byte(nan)) << chain.name;
     }
+}
+
+// Chains for the octave tables: both sRGB chains and chains that step at a
+// bucket's edges (its first input, just after it, its last input), inside
+// the floor's bucket, and in many buckets off any bucket edge.
+struct OctaveChain {
+    const char* name;
+    uint8_t (*byte)(double);
+};
+
+const OctaveChain octave_chains[] = {
+    {"sRGB", [](double x) { return to_byte(static_cast<float>(srgb_encode(x))); }},
+    {"dimmed sRGB", [](double x) { return dim_channel8(static_cast<float>(srgb_encode(x))); }},
+    {"at a bucket's first input", [](double x) { return static_cast<uint8_t>(x >= 0.5 ? 200 : 3); }},
+    {"just after a bucket's first input",
+     [](double x) { return static_cast<uint8_t>(x >= std::nextafter(0.25, 1.0) ? 1 : 0); }},
+    {"at a bucket's last input", [](double x) { return static_cast<uint8_t>(x >= std::nextafter(0.5, 0.0) ? 255 : 254); }},
+    {"in the floor's bucket",
+     [](double x) { return static_cast<uint8_t>(x >= OctaveByteSteps::floor * 1.003 ? 9 : 8); }},
+    {"in many buckets", [](double x) { return static_cast<uint8_t>(std::clamp(std::floor(x * 200.0), 0.0, 200.0)); }},
+};
+
+#if defined(ZED_OCTAVE_STEPS_AVX2)
+// Four lanes of one input through both halves of the AVX2 lookup, each lane
+// with its own offset; the bytes of the lanes.
+[[gnu::target("avx2")]] std::array<uint8_t, 4> octave_lookup_bytes(const uint64_t* entries, double x,
+                                                                   const std::array<int64_t, 4>& offsets) {
+    const OctaveLookup lookup = octave_lookup_avx2(
+        _mm256_set1_pd(x), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets.data())));
+    alignas(32) uint64_t index[4], sums[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), lookup.index);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), octave_sums_avx2(entries, index, lookup.bits));
+    std::array<uint8_t, 4> bytes;
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(sums[i] >> 56);
+    return bytes;
+}
+#endif
+
+// Each chain's octave table after the sRGB table in one array, read through
+// lanes that mix the two: at both sides of every bucket edge, around every
+// step, and beyond 0..1.
+TEST(ByteSteps, OctaveTablesGiveTheChainsBytes) {
+#if defined(ZED_OCTAVE_STEPS_AVX2)
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    const OctaveByteSteps& srgb = srgb_octave_byte_steps();
+    const OctaveChain& srgb_chain = octave_chains[0];
+    ASSERT_TRUE(srgb.exact);
+    for (const OctaveChain& chain : octave_chains) {
+        const ByteSteps<double> table = make_byte_steps<double>(chain.byte);
+        const OctaveByteSteps steps = make_octave_byte_steps(table);
+        ASSERT_TRUE(steps.exact) << chain.name;
+        std::vector<uint64_t> entries(srgb.entries.begin(), srgb.entries.end());
+        entries.insert(entries.end(), steps.entries.begin(), steps.entries.end());
+        std::vector<double> inputs = {-std::numeric_limits<double>::infinity(), -1e300, -1.0, -DBL_TRUE_MIN, -0.0, 0.0,
+                                      DBL_TRUE_MIN, DBL_MIN, 1e-9, 1.0, 1.002, 7.0, 1e300,
+                                      std::numeric_limits<double>::infinity()};
+        const uint64_t floor_bits = std::bit_cast<uint64_t>(OctaveByteSteps::floor);
+        for (uint64_t b = 0; b < OctaveByteSteps::buckets; ++b) {
+            const double first = std::bit_cast<double>(floor_bits + (b << OctaveByteSteps::shift));
+            inputs.insert(inputs.end(), {std::nextafter(first, -1.0), first, std::nextafter(first, 2.0)});
+        }
+        for (int k = 1; k < 256; ++k) {
+            double below = table.steps[k], above = table.steps[k];
+            if (!std::isfinite(below)) continue;
+            inputs.push_back(below);
+            for (int n = 0; n < 3; ++n) inputs.insert(inputs.end(), {below = std::nextafter(below, -1.0), above = std::nextafter(above, 2.0)});
+        }
+        const std::array<int64_t, 4> offsets = {0, OctaveByteSteps::buckets, OctaveByteSteps::buckets, 0};
+        for (double x : inputs) {
+            const std::array<uint8_t, 4> bytes = octave_lookup_bytes(entries.data(), x, offsets);
+            const uint8_t own = chain.byte(x), plain = srgb_chain.byte(x);
+            ASSERT_EQ(bytes[0], plain) << chain.name << " at " << x;
+            ASSERT_EQ(bytes[1], own) << chain.name << " at " << x;
+            ASSERT_EQ(bytes[2], own) << chain.name << " at " << x;
+            ASSERT_EQ(bytes[3], plain) << chain.name << " at " << x;
+        }
+    }
+#else
+    GTEST_SKIP() << "no AVX2 lookup on this target";
+#endif
+}
+
+// Chains an octave table cannot stand for, which must not claim to be exact.
+TEST(ByteSteps, OctaveTablesRefuseChainsTheyCannotHold) {
+    const OctaveChain chains[] = {
+        {"two steps in one bucket", [](double x) { return static_cast<uint8_t>(x >= 0.7503 ? 2 : x >= 0.7502 ? 1 : 0); }},
+        {"a step below the floor", [](double x) { return static_cast<uint8_t>(x >= 1e-5 ? 1 : 0); }},
+        {"a step below zero", [](double x) { return static_cast<uint8_t>(x >= -0.5 ? 1 : 0); }},
+        {"a step above 1", [](double x) { return static_cast<uint8_t>(x > 1.0 ? 1 : 0); }},
+    };
+    for (const OctaveChain& chain : chains)
+        EXPECT_FALSE(make_octave_byte_steps(make_byte_steps<double>(chain.byte)).exact) << chain.name;
 }
 
 // The rounding shortcut against to_byte: around every half step, where
