@@ -22,31 +22,95 @@ Scissor read_scissor(const Scissor& s) {
             read_narrow(s.h)};
 }
 
-template <typename T>
-bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
-
 }  // namespace
 
+// Writes n items at the pool's count: compared with the previous frame's
+// items there while nothing differed, written where they differ.
+template <typename T>
+void FrameList::put(std::vector<T>& pool, size_t& count, size_t previous, const T* items, size_t n) {
+    if (count + n <= previous) {
+        T* at = pool.data() + count;
+        if (differs_ || std::memcmp(at, items, n * sizeof(T)) != 0) {
+            differs_ = true;
+            std::memcpy(at, items, n * sizeof(T));
+        }
+    } else {
+        differs_ = true;
+        pool.resize(count);
+        pool.insert(pool.end(), items, items + n);
+    }
+    count += n;
+}
+
+// Commands compare field by field: their padding bytes are not set.
+void FrameList::put_command(const Command& command) {
+    if (commands_used_ < commands_before_) {
+        Command& at = commands[commands_used_];
+        if (differs_ || !(at == command)) {
+            differs_ = true;
+            at = command;
+        }
+    } else {
+        differs_ = true;
+        commands.resize(commands_used_);
+        commands.push_back(command);
+    }
+    ++commands_used_;
+}
+
+void FrameList::close_open() {
+    if (!has_open_) return;
+    has_open_ = false;
+    put_command(open_);
+}
+
 void FrameList::clear() {
-    commands.clear();
-    uniforms.clear();
-    vertices.clear();
-    indices.clear();
+    settle();
+    commands_before_ = commands.size();
+    uniforms_before_ = uniforms.size();
+    vertices_before_ = vertices.size();
+    indices_before_ = indices.size();
+    width_before_ = target_width;
+    height_before_ = target_height;
+    commands_used_ = uniforms_used_ = vertices_used_ = indices_used_ = 0;
+    differs_ = false;
     submitted = 0;
 }
 
+void FrameList::settle() {
+    close_open();
+    if (commands.size() != commands_used_ || uniforms.size() != uniforms_used_ ||
+        vertices.size() != vertices_used_ || indices.size() != indices_used_)
+        differs_ = true;
+    commands.resize(commands_used_);
+    uniforms.resize(uniforms_used_);
+    vertices.resize(vertices_used_);
+    indices.resize(indices_used_);
+    // Later requests land beyond what is kept and count as differences.
+    commands_before_ = uniforms_before_ = vertices_before_ = indices_before_ = 0;
+}
+
+bool FrameList::finish_unchanged() {
+    const bool same_size = commands_used_ + (has_open_ ? 1 : 0) == commands_before_ &&
+                           uniforms_used_ == uniforms_before_ &&
+                           vertices_used_ == vertices_before_ && indices_used_ == indices_before_;
+    close_open();
+    const bool unchanged = !differs_ && same_size && target_width == width_before_ &&
+                           target_height == height_before_;
+    settle();
+    return unchanged;
+}
+
 void FrameList::record_clear(Color8 color, const Camera& camera) {
+    close_open();
     Command command;
     command.kind = CommandKind::clear;
     command.clear_color = color;
     command.camera = camera;
-    command.uniform_offset = static_cast<uint32_t>(uniforms.size());
-    command.vertex_offset = static_cast<uint32_t>(vertices.size());
-    command.index_offset = static_cast<uint32_t>(indices.size());
-    commands.push_back(command);
+    command.uniform_offset = static_cast<uint32_t>(uniforms_used_);
+    command.vertex_offset = static_cast<uint32_t>(vertices_used_);
+    command.index_offset = static_cast<uint32_t>(indices_used_);
+    put_command(command);
 }
 
 bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
@@ -56,7 +120,7 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
     const float* values = state.uniforms;
     const float* values_end = values + state.uniform_count;
     const Scissor scissor = read_scissor(state.scissor);
-    Command* last = commands.size() > submitted ? &commands.back() : nullptr;
+    const Command* last = has_open_ ? &open_ : nullptr;
     const bool merge =
         last && last->kind == CommandKind::draw && last->material == state.material &&
         last->texture == state.texture && last->texture_content == state.texture_content &&
@@ -65,45 +129,45 @@ bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
         last->vertex_count + vertex_count <= max_batch_vertices &&
         std::equal(values, values_end, uniforms.begin() + last->uniform_offset);
     if (!merge) {
+        close_open();
         Command command;
         command.material = state.material;
         command.texture = state.texture;
         command.texture_content = state.texture_content;
         command.scissor = scissor;
         command.camera = state.camera;
-        command.uniform_offset = static_cast<uint32_t>(uniforms.size());
+        command.uniform_offset = static_cast<uint32_t>(uniforms_used_);
         command.uniform_count = state.uniform_count;
-        command.vertex_offset = static_cast<uint32_t>(vertices.size());
-        command.index_offset = static_cast<uint32_t>(indices.size());
-        uniforms.insert(uniforms.end(), values, values_end);
-        commands.push_back(command);
-        last = &commands.back();
+        command.vertex_offset = static_cast<uint32_t>(vertices_used_);
+        command.index_offset = static_cast<uint32_t>(indices_used_);
+        put(uniforms, uniforms_used_, uniforms_before_, values, state.uniform_count);
+        open_ = command;
+        has_open_ = true;
     }
-    const auto base = static_cast<uint16_t>(last->vertex_count);
-    vertices.insert(vertices.end(), new_vertices, new_vertices + vertex_count);
-    const size_t first_index = indices.size();
-    indices.insert(indices.end(), new_indices, new_indices + index_count);
-    if (base != 0) {
-        uint16_t* placed = indices.data() + first_index;
-        for (uint32_t i = 0; i < index_count; ++i) placed[i] = static_cast<uint16_t>(placed[i] + base);
+    const auto base = static_cast<uint16_t>(open_.vertex_count);
+    put(vertices, vertices_used_, vertices_before_, new_vertices, vertex_count);
+    if (base == 0) {
+        put(indices, indices_used_, indices_before_, new_indices, index_count);
+    } else {
+        // Rebased onto the command's earlier vertices, in bounded pieces.
+        uint16_t rebased[96];
+        for (uint32_t done = 0; done < index_count;) {
+            const uint32_t n = std::min<uint32_t>(96, index_count - done);
+            for (uint32_t i = 0; i < n; ++i)
+                rebased[i] = static_cast<uint16_t>(new_indices[done + i] + base);
+            put(indices, indices_used_, indices_before_, rebased, n);
+            done += n;
+        }
     }
-    last->vertex_count += vertex_count;
-    last->index_count += index_count;
+    open_.vertex_count += vertex_count;
+    open_.index_count += index_count;
     return true;
 }
 
 bool FrameList::pending_use_of(int texture) const {
-    for (size_t i = submitted; i < commands.size(); ++i)
+    for (size_t i = submitted; i < commands_used_; ++i)
         if (commands[i].kind == CommandKind::draw && commands[i].texture == texture) return true;
-    return false;
-}
-
-bool same_drawing(const FrameList& a, const FrameList& b) {
-    return a.target_width == b.target_width && a.target_height == b.target_height &&
-           a.commands.size() == b.commands.size() && a.vertices.size() == b.vertices.size() &&
-           a.indices.size() == b.indices.size() && a.uniforms.size() == b.uniforms.size() &&
-           a.commands == b.commands && same_bytes(a.uniforms, b.uniforms) &&
-           same_bytes(a.vertices, b.vertices) && same_bytes(a.indices, b.indices);
+    return has_open_ && open_.kind == CommandKind::draw && open_.texture == texture;
 }
 
 }  // namespace shell

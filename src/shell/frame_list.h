@@ -55,9 +55,15 @@ struct Command {
 
 inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 
-// Cleared, never freed, between frames, so recording stops allocating once
-// the pools have grown to the largest frame.
+// One list, recorded in place over the previous frame's: each request is
+// compared with what the previous frame recorded at the same place and
+// written only where it differs, so an unchanged frame reads the previous
+// list once and writes nothing, and the pools stop allocating once they
+// have grown to the largest frame.
 struct FrameList {
+    // Exactly this frame's requests after settle() or finish(); while
+    // recording, the last command may still be open and the pools may hold
+    // the previous frame's tail.
     std::vector<Command> commands;
     std::vector<float> uniforms;
     std::vector<Vertex> vertices;
@@ -67,6 +73,7 @@ struct FrameList {
     // merge into them.
     uint32_t submitted = 0;
 
+    // Starts the next frame; the one recorded so far stays to compare with.
     void clear();
     void record_clear(Color8 color, const Camera& camera);
     // Appends a draw, merged into the previous command when nothing but the
@@ -74,14 +81,31 @@ struct FrameList {
     // oversized geometry.
     bool record_draw(const DrawState& state, const Vertex* vertices, uint32_t vertex_count,
                      const uint16_t* indices, uint32_t index_count);
+    // Closes the open command and cuts the previous frame's tail: the pools
+    // then hold exactly what was recorded, to be submitted. Such a frame no
+    // longer counts as equal to the previous one.
+    void settle();
+    // Ends the frame (settling it): whether it puts the same pixels on the
+    // same framebuffer as the frame before it. Idle frames are equal and
+    // need the whole comparison; a changed frame usually differs early.
+    bool finish_unchanged();
     // Whether a command not yet submitted draws with the texture slot.
     bool pending_use_of(int texture) const;
-};
+    // Whether this frame recorded anything not yet submitted.
+    bool has_unsubmitted() const { return has_open_ || commands_used_ > submitted; }
 
-// True when both lists put the same pixels on the same framebuffer: the
-// sizes first, then every command and every pool byte for byte. Idle frames
-// are equal and need the whole comparison anyway; a changed frame usually
-// differs early, and is rasterised at a far higher cost than comparing it.
-bool same_drawing(const FrameList& a, const FrameList& b);
+private:
+    template <typename T>
+    void put(std::vector<T>& pool, size_t& count, size_t previous, const T* items, size_t n);
+    void put_command(const Command& command);
+    void close_open();
+
+    size_t commands_used_ = 0, uniforms_used_ = 0, vertices_used_ = 0, indices_used_ = 0;
+    size_t commands_before_ = 0, uniforms_before_ = 0, vertices_before_ = 0, indices_before_ = 0;
+    int width_before_ = 0, height_before_ = 0;
+    bool differs_ = true;  // the first frame differs from nothing
+    bool has_open_ = false;
+    Command open_;
+};
 
 }  // namespace shell

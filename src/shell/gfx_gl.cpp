@@ -89,9 +89,9 @@ struct GfxState {
     std::vector<uint8_t> soft_pixels;
     int soft_w = 0, soft_h = 0;
     uint64_t next_texture_content = 1;
+    // This frame, recorded over the last one: what the screen shows, unless
+    // screen_stale says it may not.
     FrameList frame;
-    // What the screen shows, unless screen_stale says it may not.
-    FrameList presented;
     bool screen_stale = true;
     // Part of this frame is in the back buffer already (a flush before its
     // end), so the frame has to be finished and presented.
@@ -738,7 +738,10 @@ void set_scissor(int x, int y, int w, int h) { g.scissor = {true, x, y, std::max
 void clear_scissor() { g.scissor = Scissor{}; }
 
 void flush() {
-    if (!g.ready || g.frame.submitted >= g.frame.commands.size()) return;
+    // With nothing recorded the list still holds the last frame, which the
+    // next one is compared with.
+    if (!g.ready || !g.frame.has_unsubmitted()) return;
+    g.frame.settle();
     g.frame_in_back_buffer = true;
     if (g.backend == GfxBackend::software) {
         flush_software();
@@ -813,11 +816,10 @@ bool finish_frame() {
     if (!g.ready) return false;
     g.frame.target_width = g.framebuffer_w;
     g.frame.target_height = g.framebuffer_h;
-    const bool unchanged =
-        !g.screen_stale && !g.frame_in_back_buffer && same_drawing(g.frame, g.presented);
+    const bool same_list = g.frame.finish_unchanged();
+    const bool unchanged = !g.screen_stale && !g.frame_in_back_buffer && same_list;
     if (!unchanged) {
         flush();
-        std::swap(g.frame, g.presented);
         ++g.last.frames_submitted;
     } else {
         ++g.last.frames_unchanged;

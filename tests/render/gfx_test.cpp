@@ -52,6 +52,27 @@ TEST_F(RenderTest, TextureRegionSamplesTheChosenTexels) {
     EXPECT_NEAR(tinted.b, 128, 1);
 }
 
+// A frame equal to the last one is not drawn again, also when the pixels
+// were read back between the two.
+TEST_F(RenderTest, AnEqualFrameAfterAReadBackIsNotDrawnAgain) {
+    auto draw = [&](float x) {
+        DrawState state = begin_frame(1);
+        fill_round_rect(state, {x, 10, 40, 40}, 6, white);
+        shell::end_frame();
+    };
+    for (int i = 0; i < 3; ++i) draw(10);  // past any exposure of a new window
+    const uint64_t unchanged = shell::gfx_stats().frames_unchanged;
+    draw(10);
+    EXPECT_EQ(shell::gfx_stats().frames_unchanged, unchanged + 1);
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(shell::read_framebuffer(&rgba, &width, &height));
+    draw(10);
+    EXPECT_EQ(shell::gfx_stats().frames_unchanged, unchanged + 2);
+    draw(11);
+    EXPECT_EQ(shell::gfx_stats().frames_unchanged, unchanged + 2) << "a moved shape is drawn";
+}
+
 // Text draws a line's glyphs as one batch of regions: the same pixels and
 // the same single draw call as the regions drawn one by one.
 TEST_F(RenderTest, TextureRegionsDrawLikeOneRegionAfterAnother) {

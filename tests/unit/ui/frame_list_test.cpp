@@ -55,11 +55,17 @@ void record(FrameList& list, const FrameRecipe& recipe) {
     list.record_draw(image, quad, 4, indices, 6);
 }
 
+// Records the frame over the list's last one: whether it is unchanged.
+bool unchanged_after(FrameList& list, const FrameRecipe& recipe) {
+    record(list, recipe);
+    return list.finish_unchanged();
+}
+
 TEST(FrameList, EqualFramesAreTheSameDrawing) {
-    FrameList a, b;
-    record(a, {});
-    record(b, {});
-    EXPECT_TRUE(shell::same_drawing(a, b));
+    FrameList list;
+    EXPECT_FALSE(unchanged_after(list, {})) << "the first frame";
+    EXPECT_TRUE(unchanged_after(list, {}));
+    EXPECT_TRUE(unchanged_after(list, {}));
 }
 
 TEST(FrameList, AnyChangeThatShowsMakesADifferentDrawing) {
@@ -80,16 +86,34 @@ TEST(FrameList, AnyChangeThatShowsMakesADifferentDrawing) {
         {"clear color", [](FrameRecipe& r) { r.clear_color.b = 29; }},
         {"framebuffer size", [](FrameRecipe& r) { r.target_width = 521; }},
     };
-    FrameRecipe base;
-    FrameList before, after;
-    record(before, base);
+    const FrameRecipe base;
     for (const Case& c : cases) {
         FrameRecipe changed = base;
         c.change(changed);
-        record(after, changed);
-        EXPECT_FALSE(shell::same_drawing(before, after)) << c.what;
-        EXPECT_FALSE(shell::same_drawing(after, before)) << c.what;
+        FrameList list;
+        unchanged_after(list, base);
+        EXPECT_FALSE(unchanged_after(list, changed)) << c.what;
+        EXPECT_FALSE(unchanged_after(list, base)) << c.what << ", and back";
+        EXPECT_TRUE(unchanged_after(list, base)) << c.what;
     }
+}
+
+// A frame with fewer or more requests than the last differs, even when what
+// it has matches the start of the last one; the pools then hold exactly it.
+TEST(FrameList, AShorterOrLongerFrameIsADifferentDrawing) {
+    FrameList list;
+    unchanged_after(list, {});
+    const size_t full = list.vertices.size();
+    list.clear();
+    list.target_width = 520;
+    list.target_height = 330;
+    list.record_clear({30, 30, 28, 255}, Camera{0.5f, -0.5f, -1, 1});
+    EXPECT_FALSE(list.finish_unchanged());
+    EXPECT_EQ(list.commands.size(), 1u);
+    EXPECT_TRUE(list.vertices.empty());
+    EXPECT_FALSE(unchanged_after(list, {}));
+    EXPECT_EQ(list.vertices.size(), full);
+    EXPECT_TRUE(unchanged_after(list, {}));
 }
 
 // Geometry is compared as bytes across merged draws: a change to any one
@@ -109,6 +133,7 @@ TEST(FrameList, OneChangedVertexFieldOrIndexMakesADifferentDrawing) {
         {"two indices swapped", [](Vertex*, uint16_t* i) { std::swap(i[1], i[2]); }},
     };
     auto record_changed = [](FrameList& list, const std::function<void(Vertex*, uint16_t*)>& change) {
+        list.clear();
         Vertex vertices[5] = {{0, 0, 0, 0, 0, {1, 2, 3, 4}}, {1, 0, 0, 1, 0, {5, 6, 7, 8}},
                               {1, 1, 0, 1, 1, {9, 10, 11, 12}}, {0, 1, 0, 0, 1, {13, 14, 15, 16}},
                               {2, 2, 0, 0, 0, {17, 18, 19, 20}}};
@@ -117,23 +142,25 @@ TEST(FrameList, OneChangedVertexFieldOrIndexMakesADifferentDrawing) {
         DrawState state;
         state.uniforms = uniforms;
         state.uniform_count = 1;
-        list.clear();
         list.record_draw(state, vertices, 5, indices, 9);
         if (change) change(vertices, indices);
         list.record_draw(state, vertices, 5, indices, 9);  // merged
+        const bool unchanged = list.finish_unchanged();
         EXPECT_EQ(list.commands.size(), 1u);
+        return unchanged;
     };
-    FrameList base, changed;
-    record_changed(base, nullptr);
     for (const Case& c : cases) {
-        record_changed(changed, c.change);
-        EXPECT_FALSE(shell::same_drawing(base, changed)) << c.what;
+        FrameList list;
+        record_changed(list, nullptr);
+        EXPECT_TRUE(record_changed(list, nullptr)) << c.what;
+        EXPECT_FALSE(record_changed(list, c.change)) << c.what;
     }
 }
 
 TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
     FrameList list;
     record(list, {});
+    list.settle();
     ASSERT_EQ(list.commands.size(), 3u);  // clear, shape, image
     const float uniforms[3] = {4, 20, 30};
     DrawState shape;
@@ -144,6 +171,7 @@ TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
     const uint16_t indices[3] = {0, 1, 2};
     ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
     ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
+    list.settle();
     ASSERT_EQ(list.commands.size(), 4u);
     EXPECT_EQ(list.commands[3].vertex_count, 6u);
     // The second triangle's indices point at its own vertices.
@@ -152,11 +180,13 @@ TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
     // Once submitted, a command is never extended.
     list.submitted = static_cast<uint32_t>(list.commands.size());
     ASSERT_TRUE(list.record_draw(shape, triangle, 3, indices, 3));
+    list.settle();
     EXPECT_EQ(list.commands.size(), 5u);
     EXPECT_EQ(list.indices.back(), 2);
 
     EXPECT_FALSE(list.record_draw(shape, triangle, 0, indices, 3));
     EXPECT_FALSE(list.record_draw(shape, triangle, 3, indices, 0));
+    list.settle();
     EXPECT_EQ(list.commands.size(), 5u);
 }
 
@@ -165,16 +195,17 @@ TEST(FrameList, PendingUseOfATextureLooksOnlyAtUnsubmittedDraws) {
     record(list, {});
     EXPECT_TRUE(list.pending_use_of(2));
     EXPECT_FALSE(list.pending_use_of(3));
+    list.settle();  // as a submission does
     list.submitted = static_cast<uint32_t>(list.commands.size());
     EXPECT_FALSE(list.pending_use_of(2));
 }
 
 TEST(FrameList, RecordingTheSameFrameAgainDoesNotAllocate) {
     FrameList list;
-    record(list, {});
+    unchanged_after(list, {});
     const void* pools[4] = {list.commands.data(), list.uniforms.data(), list.vertices.data(),
                             list.indices.data()};
-    for (int frame = 0; frame < 3; ++frame) record(list, {});
+    for (int frame = 0; frame < 3; ++frame) unchanged_after(list, {});
     EXPECT_EQ(pools[0], list.commands.data());
     EXPECT_EQ(pools[1], list.uniforms.data());
     EXPECT_EQ(pools[2], list.vertices.data());
