@@ -37,6 +37,25 @@ void format_plane(benchmark::State& state, PlaneCase plane, bool dim) {
     dim_out_of_range = false;
 }
 
+// The same fill after other work has pushed the filler's tables and buffers
+// out of the processor's near caches, as the rest of a frame does: a buffer
+// twice the size of a typical L2 cache written over, untimed, before each fill.
+void format_plane_cold(benchmark::State& state, PlaneCase plane, bool dim) {
+    dim_out_of_range = dim;
+    std::vector<uint8_t> pixels(plane_size * plane_size * 4);
+    std::vector<uint8_t> other_work(2 << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < other_work.size(); i += 64) ++other_work[i];
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        fill_format_plane(plane.kind, plane.p1, plane.p2, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    dim_out_of_range = false;
+}
+
 void hsl_plane(benchmark::State& state) {
     std::vector<uint8_t> pixels(plane_size * plane_size * 4);
     for (auto _ : state) {
@@ -85,6 +104,16 @@ const bool registered = [] {
         benchmark::RegisterBenchmark((std::string("color/format_plane_dimmed/") + plane.name).c_str(),
                                      format_plane, plane, true)
             ->Unit(benchmark::kMillisecond);
+    }
+    // The plane a lightness drag refills every frame, whose byte tables are
+    // the largest of the fillers'.
+    for (const PlaneCase& plane : plane_cases) {
+        if (plane.kind != PlaneKind::OKLCH) continue;
+        for (bool dim : {false, true})
+            benchmark::RegisterBenchmark(
+                (std::string(dim ? "color/format_plane_cold_dimmed/" : "color/format_plane_cold/") + plane.name).c_str(),
+                format_plane_cold, plane, dim)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("color/hsl_plane", hsl_plane)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("color/chart_texture", chart_texture)->Unit(benchmark::kMillisecond);

@@ -260,48 +260,76 @@ struct OklchRowLookups {
     alignas(32) std::array<std::array<uint64_t, plane_size>, 3> index;
 };
 
+// Written out for each channel rather than in a loop, which the compiler
+// keeps, storing the channels to memory and loading them again.
+ZED_AVX2 inline void store_lookup(__m256d channel, __m256i offset, OklchRowLookups& row, int ch, int c) {
+    const OctaveLookup lookup = octave_lookup_avx2(channel, offset);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.bits[ch][c]), lookup.bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.index[ch][c]), lookup.index);
+}
+
+// Pixels of a row taken this many groups of four at a time, each step of the
+// arithmetic done for every group before the next: the groups' chains of
+// dependent operations interleave, where the processor would otherwise
+// wait on one group's chain.
+inline constexpr int oklch_groups = 5;
+static_assert(plane_size % (4 * oklch_groups) == 0);
+
 // Without dimming every pixel reads the plain half, and the range test is left out.
 template <bool dim>
 ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const std::array<double, plane_size>& chromas,
                              const OklchByteTables& tables, OklchRowLookups& row, uint8_t* out) {
-    static_assert(plane_size % 4 == 0);
+    constexpr int n = oklch_groups;
     const __m256d l = k(lightness), cosine = k(cos_h), sine = k(sin_h);
     const __m256d low_edge = k(-0.002), high_edge = k(1.002);
     const __m256i dimmed_half = _mm256_set1_epi64x(OklchByteTables::stride);
-    for (int c = 0; c < plane_size; c += 4) {
-        const __m256d chroma = _mm256_loadu_pd(chromas.data() + c);
-        const __m256d a = _mm256_mul_pd(chroma, cosine);
-        const __m256d b = _mm256_mul_pd(chroma, sine);
-        const __m256d l1 = _mm256_add_pd(_mm256_add_pd(l, _mm256_mul_pd(k(0.3963377774), a)),
-                                         _mm256_mul_pd(k(0.2158037573), b));
-        const __m256d m1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.1055613458), a)),
-                                         _mm256_mul_pd(k(0.0638541728), b));
-        const __m256d s1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.0894841775), a)),
-                                         _mm256_mul_pd(k(1.291485548), b));
-        const __m256d l3 = _mm256_mul_pd(_mm256_mul_pd(l1, l1), l1);
-        const __m256d m3 = _mm256_mul_pd(_mm256_mul_pd(m1, m1), m1);
-        const __m256d s3 = _mm256_mul_pd(_mm256_mul_pd(s1, s1), s1);
-        const __m256d channels[3] = {
-            _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(k(4.0767416621), l3), _mm256_mul_pd(k(3.3077115913), m3)),
-                          _mm256_mul_pd(k(0.2309699292), s3)),
-            _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(k(-1.2684380046), l3), _mm256_mul_pd(k(2.6097574011), m3)),
-                          _mm256_mul_pd(k(0.3413193965), s3)),
-            _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(k(-0.0041960863), l3), _mm256_mul_pd(k(0.7034186147), m3)),
-                          _mm256_mul_pd(k(1.707614701), s3)),
-        };
-        __m256i offset = _mm256_setzero_si256();
-        if constexpr (dim) {
-            const __m256d lowest = _mm256_min_pd(_mm256_min_pd(channels[0], channels[1]), channels[2]);
-            const __m256d highest = _mm256_max_pd(_mm256_max_pd(channels[0], channels[1]), channels[2]);
-            const __m256d in_range = _mm256_and_pd(_mm256_cmp_pd(lowest, low_edge, _CMP_GE_OQ),
-                                                   _mm256_cmp_pd(highest, high_edge, _CMP_LE_OQ));
-            // Out-of-range pixels read the dimmed half.
-            offset = _mm256_andnot_si256(_mm256_castpd_si256(in_range), dimmed_half);
+    for (int c0 = 0; c0 < plane_size; c0 += 4 * n) {
+        __m256d a[n], b[n], l3[n], m3[n], s3[n], red[n], green[n], blue[n];
+#pragma GCC unroll 8
+        for (int g = 0; g < n; ++g) {
+            const __m256d chroma = _mm256_loadu_pd(chromas.data() + c0 + 4 * g);
+            a[g] = _mm256_mul_pd(chroma, cosine);
+            b[g] = _mm256_mul_pd(chroma, sine);
         }
-        for (int ch = 0; ch < 3; ++ch) {
-            const OctaveLookup lookup = octave_lookup_avx2(channels[ch], offset);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.bits[ch][c]), lookup.bits);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&row.index[ch][c]), lookup.index);
+#pragma GCC unroll 8
+        for (int g = 0; g < n; ++g) {
+            const __m256d l1 = _mm256_add_pd(_mm256_add_pd(l, _mm256_mul_pd(k(0.3963377774), a[g])),
+                                             _mm256_mul_pd(k(0.2158037573), b[g]));
+            const __m256d m1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.1055613458), a[g])),
+                                             _mm256_mul_pd(k(0.0638541728), b[g]));
+            const __m256d s1 = _mm256_sub_pd(_mm256_sub_pd(l, _mm256_mul_pd(k(0.0894841775), a[g])),
+                                             _mm256_mul_pd(k(1.291485548), b[g]));
+            l3[g] = _mm256_mul_pd(_mm256_mul_pd(l1, l1), l1);
+            m3[g] = _mm256_mul_pd(_mm256_mul_pd(m1, m1), m1);
+            s3[g] = _mm256_mul_pd(_mm256_mul_pd(s1, s1), s1);
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < n; ++g) {
+            red[g] = _mm256_add_pd(
+                _mm256_sub_pd(_mm256_mul_pd(k(4.0767416621), l3[g]), _mm256_mul_pd(k(3.3077115913), m3[g])),
+                _mm256_mul_pd(k(0.2309699292), s3[g]));
+            green[g] = _mm256_sub_pd(
+                _mm256_add_pd(_mm256_mul_pd(k(-1.2684380046), l3[g]), _mm256_mul_pd(k(2.6097574011), m3[g])),
+                _mm256_mul_pd(k(0.3413193965), s3[g]));
+            blue[g] = _mm256_add_pd(
+                _mm256_sub_pd(_mm256_mul_pd(k(-0.0041960863), l3[g]), _mm256_mul_pd(k(0.7034186147), m3[g])),
+                _mm256_mul_pd(k(1.707614701), s3[g]));
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < n; ++g) {
+            __m256i offset = _mm256_setzero_si256();
+            if constexpr (dim) {
+                const __m256d lowest = _mm256_min_pd(_mm256_min_pd(red[g], green[g]), blue[g]);
+                const __m256d highest = _mm256_max_pd(_mm256_max_pd(red[g], green[g]), blue[g]);
+                const __m256d in_range = _mm256_and_pd(_mm256_cmp_pd(lowest, low_edge, _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(highest, high_edge, _CMP_LE_OQ));
+                // Out-of-range pixels read the dimmed half.
+                offset = _mm256_andnot_si256(_mm256_castpd_si256(in_range), dimmed_half);
+            }
+            const int c = c0 + 4 * g;
+            store_lookup(red[g], offset, row, 0, c);
+            store_lookup(green[g], offset, row, 1, c);
+            store_lookup(blue[g], offset, row, 2, c);
         }
     }
     // Each channel's byte, the top byte of its lane, moved to its place in the
@@ -324,14 +352,36 @@ ZED_AVX2 void oklch_row_avx2(double lightness, double cos_h, double sin_h, const
 }
 #endif
 
+// What the OKLCH plane keeps whatever the lightness: every column's chroma
+// and, with the hue fixed along a row, every row's angle's cosine and sine.
+struct OklchGeometry {
+    std::array<double, plane_size> chromas;
+    std::array<double, plane_size> cosines, sines;
+};
+
+const OklchGeometry& oklch_geometry() {
+    static const OklchGeometry geometry = [] {
+        OklchGeometry g;
+        for (int c = 0; c < plane_size; ++c)
+            g.chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
+        for (int r = 0; r < plane_size; ++r) {
+            const double hue = (1.0f - plane_fraction(r)) * 360.0f;
+            const double angle = hue * 0.017453292519943295;
+            g.cosines[r] = std::cos(angle);
+            g.sines[r] = std::sin(angle);
+        }
+        return g;
+    }();
+    return geometry;
+}
+
 void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
     const double lightness = clamp01(p1);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const UnitByteSteps<double>& plain = srgb_byte_steps();
     const UnitByteSteps<double>& dimmed = srgb_dim_byte_steps();
-    std::array<double, plane_size> chromas;
-    for (int c = 0; c < plane_size; ++c)
-        chromas[c] = oklch_chroma_span * static_cast<float>(c) / static_cast<float>(plane_size);
+    const OklchGeometry& geometry = oklch_geometry();
+    const std::array<double, plane_size>& chromas = geometry.chromas;
 #if defined(ZED_OKLCH_AVX2)
     const bool wide = allow_avx2 && std::isfinite(lightness) && __builtin_cpu_supports("avx2") &&
                       oklch_byte_tables().exact;
@@ -340,21 +390,18 @@ void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
 #endif
     OklchRow row;
     for (int r = 0; r < plane_size; ++r) {
-        // The hue is fixed along a row: its angle's cosine and sine too.
-        const double hue = (1.0f - plane_fraction(r)) * 360.0f;
-        const double angle = hue * 0.017453292519943295;
+        const double cos_h = geometry.cosines[r], sin_h = geometry.sines[r];
+        uint8_t* p = out.data() + static_cast<size_t>(r) * plane_size * 4;
 #if defined(ZED_OKLCH_AVX2)
         if (tables) {
-            uint8_t* row_out = out.data() + static_cast<size_t>(r) * plane_size * 4;
             if (dim)
-                oklch_row_avx2<true>(lightness, std::cos(angle), std::sin(angle), chromas, *tables, lookups, row_out);
+                oklch_row_avx2<true>(lightness, cos_h, sin_h, chromas, *tables, lookups, p);
             else
-                oklch_row_avx2<false>(lightness, std::cos(angle), std::sin(angle), chromas, *tables, lookups, row_out);
+                oklch_row_avx2<false>(lightness, cos_h, sin_h, chromas, *tables, lookups, p);
             continue;
         }
 #endif
-        oklch_row_linear(lightness, std::cos(angle), std::sin(angle), chromas, row);
-        uint8_t* p = out.data() + static_cast<size_t>(r) * plane_size * 4;
+        oklch_row_linear(lightness, cos_h, sin_h, chromas, row);
         if (plain.clamped && dimmed.clamped)
             oklch_row_bytes<true>(row, plain, dimmed, dim, p);
         else
