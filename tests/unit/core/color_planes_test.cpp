@@ -254,11 +254,14 @@ TEST(ByteSteps, TablesGiveTheChainsBytes) {
 struct OctaveChain {
     const char* name;
     uint8_t (*byte)(double);
+    // The program's own table of the chain, where it has one.
+    const OctaveByteSteps& (*own_table)() = nullptr;
 };
 
 const OctaveChain octave_chains[] = {
-    {"sRGB", [](double x) { return to_byte(static_cast<float>(srgb_encode(x))); }},
-    {"dimmed sRGB", [](double x) { return dim_channel8(static_cast<float>(srgb_encode(x))); }},
+    {"sRGB", [](double x) { return to_byte(static_cast<float>(srgb_encode(x))); }, srgb_octave_byte_steps},
+    {"dimmed sRGB", [](double x) { return dim_channel8(static_cast<float>(srgb_encode(x))); },
+     srgb_dim_octave_byte_steps},
     {"at a bucket's first input", [](double x) { return static_cast<uint8_t>(x >= 0.5 ? 200 : 3); }},
     {"just after a bucket's first input",
      [](double x) { return static_cast<uint8_t>(x >= std::nextafter(0.25, 1.0) ? 1 : 0); }},
@@ -295,7 +298,7 @@ TEST(ByteSteps, OctaveTablesGiveTheChainsBytes) {
     ASSERT_TRUE(srgb.exact);
     for (const OctaveChain& chain : octave_chains) {
         const ByteSteps<double> table = make_byte_steps<double>(chain.byte);
-        const OctaveByteSteps steps = make_octave_byte_steps(table);
+        const OctaveByteSteps steps = chain.own_table ? chain.own_table() : make_octave_byte_steps(table);
         ASSERT_TRUE(steps.exact) << chain.name;
         std::vector<uint64_t> entries(srgb.entries.begin(), srgb.entries.end());
         entries.insert(entries.end(), steps.entries.begin(), steps.entries.end());
