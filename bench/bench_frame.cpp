@@ -101,9 +101,11 @@ int main(int argc, char** argv) {
     AppState& a = *app;
     benchmark::RegisterBenchmark("frame/rgba_idle", [&a](benchmark::State& s) { idle_frame(s, a); })
         ->Unit(benchmark::kMicrosecond);
+    // Pushing the caches out takes far longer than the frame: a fixed count.
     benchmark::RegisterBenchmark("frame/rgba_idle_cold_caches",
                                  [&a](benchmark::State& s) { idle_frame_cold(s, a); })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
     struct DragCase {
         const char* name;
         ColorFormat format;
