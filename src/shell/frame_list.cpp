@@ -91,11 +91,10 @@ void FrameList::settle() {
 }
 
 bool FrameList::finish_unchanged() {
-    const bool same_size = commands_used_ + (has_open_ ? 1 : 0) == commands_before_ &&
-                           uniforms_used_ == uniforms_before_ &&
-                           vertices_used_ == vertices_before_ && indices_used_ == indices_before_;
     close_open();
-    const bool unchanged = !differs_ && same_size && target_width == width_before_ &&
+    const bool unchanged = !differs_ && commands_used_ == commands_before_ &&
+                           uniforms_used_ == uniforms_before_ && vertices_used_ == vertices_before_ &&
+                           indices_used_ == indices_before_ && target_width == width_before_ &&
                            target_height == height_before_;
     settle();
     return unchanged;

@@ -61,7 +61,7 @@ inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 // list once and writes nothing, and the pools stop allocating once they
 // have grown to the largest frame.
 struct FrameList {
-    // Exactly this frame's requests after settle() or finish(); while
+    // Exactly this frame's requests after settle() or finish_unchanged(); while
     // recording, the last command may still be open and the pools may hold
     // the previous frame's tail.
     std::vector<Command> commands;

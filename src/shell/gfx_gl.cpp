@@ -328,16 +328,23 @@ void record_draw(const Vertex* vertices, uint32_t vertex_count, const uint16_t* 
         ++g.pending.commands;
 }
 
+// A rectangle's corners clockwise from the top-left, with texture
+// coordinates (u0, v0) to (u1, v1).
+void quad_vertices(Vertex* out, float x, float y, float w, float h, float u0, float v0, float u1,
+                   float v1, Color8 color) {
+    out[0] = {x, y, 0, u0, v0, color};
+    out[1] = {x + w, y, 0, u1, v0, color};
+    out[2] = {x + w, y + h, 0, u1, v1, color};
+    out[3] = {x, y + h, 0, u0, v1, color};
+}
+
+constexpr uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
+
 void record_quad(int texture, float x, float y, float w, float h, float u0, float v0, float u1,
                  float v1, Color8 color) {
-    const Vertex quad[4] = {
-        {x, y, 0, u0, v0, color},
-        {x + w, y, 0, u1, v0, color},
-        {x + w, y + h, 0, u1, v1, color},
-        {x, y + h, 0, u0, v1, color},
-    };
-    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    record_draw(quad, 4, indices, 6, texture);
+    Vertex quad[4];
+    quad_vertices(quad, x, y, w, h, u0, v0, u1, v1, color);
+    record_draw(quad, 4, quad_indices, 6, texture);
 }
 
 TextureSlot make_texture_slot(int width, int height, const uint8_t* rgba) {
@@ -681,14 +688,8 @@ void draw_texture_rect(Texture texture, float x, float y, float w, float h, Colo
 
 void draw_texture_region(Texture texture, float x, float y, float w, float h, float src_x,
                          float src_y, float src_w, float src_h, Color8 tint) {
-    if (!g.ready) return;
-    const int slot = texture_slot(texture);
-    const TextureSlot& source = g.textures[slot];
-    if (source.width <= 0 || source.height <= 0) return;
-    const float inv_w = 1.0f / static_cast<float>(source.width);
-    const float inv_h = 1.0f / static_cast<float>(source.height);
-    record_quad(slot, x, y, w, h, src_x * inv_w, src_y * inv_h, (src_x + src_w) * inv_w,
-                (src_y + src_h) * inv_h, tint);
+    const TextureRegion region{x, y, w, h, src_x, src_y, src_w, src_h};
+    draw_texture_regions(texture, &region, 1, tint);
 }
 
 void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint) {
@@ -705,21 +706,10 @@ void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t 
         const size_t n = std::min(chunk, count - done);
         for (size_t i = 0; i < n; ++i) {
             const TextureRegion& r = regions[done + i];
-            const float u0 = r.src_x * inv_w, v0 = r.src_y * inv_h;
-            const float u1 = (r.src_x + r.src_w) * inv_w, v1 = (r.src_y + r.src_h) * inv_h;
-            Vertex* v = vertices + 4 * i;
-            v[0] = {r.x, r.y, 0, u0, v0, tint};
-            v[1] = {r.x + r.w, r.y, 0, u1, v0, tint};
-            v[2] = {r.x + r.w, r.y + r.h, 0, u1, v1, tint};
-            v[3] = {r.x, r.y + r.h, 0, u0, v1, tint};
-            const auto base = static_cast<uint16_t>(4 * i);
-            uint16_t* q = indices + 6 * i;
-            q[0] = base;
-            q[1] = static_cast<uint16_t>(base + 1);
-            q[2] = static_cast<uint16_t>(base + 2);
-            q[3] = base;
-            q[4] = static_cast<uint16_t>(base + 2);
-            q[5] = static_cast<uint16_t>(base + 3);
+            quad_vertices(vertices + 4 * i, r.x, r.y, r.w, r.h, r.src_x * inv_w, r.src_y * inv_h,
+                          (r.src_x + r.src_w) * inv_w, (r.src_y + r.src_h) * inv_h, tint);
+            for (size_t k = 0; k < 6; ++k)
+                indices[6 * i + k] = static_cast<uint16_t>(4 * i + quad_indices[k]);
         }
         record_draw(vertices, static_cast<uint32_t>(4 * n), indices, static_cast<uint32_t>(6 * n), slot);
         done += n;

@@ -63,7 +63,6 @@ struct LineQuad {
 // One line of text as laid out at one raster size, with the face's vertical
 // metrics at that size.
 struct CachedLine {
-    bool used = false;
     uint64_t hash = 0;
     int font = 0;
     int raster = 0;
@@ -250,7 +249,7 @@ CachedLine& laid_out_line(Font font, std::string_view utf8, int raster) {
     }
     size_t victim = 0;
     for (size_t way = 0; way < line_cache_ways; ++way) {
-        if (!set[way].used) {
+        if (tags[way] == 0) {
             victim = way;
             break;
         }
@@ -258,9 +257,8 @@ CachedLine& laid_out_line(Font font, std::string_view utf8, int raster) {
     }
     ++text.line_stats.misses;
     CachedLine& line = set[victim];
-    if (!line.used) ++text.line_stats.lines;
+    if (tags[victim] == 0) ++text.line_stats.lines;
     text.tags[first + victim] = tag;
-    line.used = true;
     line.hash = hash;
     line.font = font.id;
     line.raster = raster;
@@ -390,7 +388,6 @@ LineCacheStats line_cache_stats() { return layer().line_stats; }
 
 void clear_line_cache() {
     TextLayer& text = layer();
-    for (CachedLine& line : text.lines) line.used = false;
     std::fill(text.tags.begin(), text.tags.end(), 0);
     text.line_stats.lines = 0;
 }

@@ -33,19 +33,26 @@ shell::Camera pixel_camera() {
     return {2.0f / size, -2.0f / size, -1.0f, 1.0f};
 }
 
+const uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
+
+// Four vertices as two triangles under the camera; the caller sets the rest.
+shell::soft::Draw quad_draw(const Vertex* quad, const shell::Camera& camera) {
+    shell::soft::Draw draw;
+    draw.vertices = quad;
+    draw.vertex_count = 4;
+    draw.indices = quad_indices;
+    draw.index_count = 6;
+    draw.camera = camera;
+    return draw;
+}
+
 void draw_quad(Canvas& canvas, float x0, float y0, float x1, float y1, Color8 color,
                shell::Scissor scissor = {}) {
     const Vertex quad[4] = {{x0, y0, 0, 0, 0, color},
                             {x1, y0, 0, 1, 0, color},
                             {x1, y1, 0, 1, 1, color},
                             {x0, y1, 0, 0, 1, color}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    shell::soft::Draw draw;
-    draw.vertices = quad;
-    draw.vertex_count = 4;
-    draw.indices = indices;
-    draw.index_count = 6;
-    draw.camera = pixel_camera();
+    shell::soft::Draw draw = quad_draw(quad, pixel_camera());
     draw.scissor = scissor;
     draw.white_texture = true;
     draw.texture = {nullptr, 1, 1};
@@ -294,17 +301,11 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
                        i < 2 ? c.color : c.second_color};
         }
     }
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     const bool white = c.texture_w == 1 && c.texture_h == 1;
     const std::vector<uint8_t> image =
         white ? std::vector<uint8_t>{255, 255, 255, 255}
               : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
-    shell::soft::Draw draw;
-    draw.vertices = quad;
-    draw.vertex_count = 4;
-    draw.indices = indices;
-    draw.index_count = 6;
-    draw.camera = {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f};
+    shell::soft::Draw draw = quad_draw(quad, {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f});
     draw.scissor = scissor;
     draw.program = shape_fragment_program();
     draw.uniforms = uniforms;
@@ -456,17 +457,11 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
                                 {c.x1, c.y0, 0, 1, 0, c.right},
                                 {c.x1, c.y1, 0, 1, 1, c.right},
                                 {c.x0, c.y1, 0, 0, 1, c.left}};
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        const bool white_texture = c.texture_w == 0;
+            const bool white_texture = c.texture_w == 0;
         const std::vector<uint8_t> image =
             white_texture ? std::vector<uint8_t>{255, 255, 255, 255}
                           : texels(c.texture_w, c.texture_h, ++seed, c.translucent_texels);
-        shell::soft::Draw draw;
-        draw.vertices = quad;
-        draw.vertex_count = 4;
-        draw.indices = indices;
-        draw.index_count = 6;
-        draw.camera = canvas_camera();
+        shell::soft::Draw draw = quad_draw(quad, canvas_camera());
         draw.texture = {image.data(), white_texture ? 1 : c.texture_w,
                         white_texture ? 1 : c.texture_h};
         draw.white_texture = white_texture;
@@ -494,7 +489,6 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
     };
     const Vertex quad[4] = {{0, 0, 0, 0, 0, white}, {canvas_w, 0, 0, 1, 0, white},
                             {canvas_w, 1, 0, 1, 1, white}, {0, 1, 0, 0, 1, white}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     const std::vector<uint8_t> background = busy_background(99);
     const size_t row_bytes = canvas_w * 4;
     for (const bool alpha_blend : {true, false}) {
@@ -502,12 +496,7 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
             // Reference: the per-pixel path over the first row.
             std::vector<uint8_t> reference = background;
             const float uniforms[4] = {color.r, color.g, color.b, color.a};
-            shell::soft::Draw draw;
-            draw.vertices = quad;
-            draw.vertex_count = 4;
-            draw.indices = indices;
-            draw.index_count = 6;
-            draw.camera = canvas_camera();
+            shell::soft::Draw draw = quad_draw(quad, canvas_camera());
             draw.program = uniform_color;
             draw.uniforms = uniforms;
             draw.white_texture = true;
