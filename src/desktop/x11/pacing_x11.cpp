@@ -110,15 +110,19 @@ void pace_frame(double refresh_rate, double frame_start) {
     const int watched = pointer_watch_descriptor();
     if (watched >= 0) {
         pollfd socket{watched, POLLIN, 0};
+        // Only a sleep that watched reports; a deadline already passed leaves
+        // the watch to look for itself.
+        bool watching = false;
         while (true) {
             clock_gettime(CLOCK_MONOTONIC, &now);
             const int64_t left = (until.tv_sec - now.tv_sec) * 1000000000 + (until.tv_nsec - now.tv_nsec);
             if (left <= 0) {
-                pointer_watch_slept(false);
+                if (watching) pointer_watch_slept(false);
                 return;
             }
             const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
             const int ready = ppoll(&socket, 1, &timeout, nullptr);
+            watching = true;
             if (ready > 0) {
                 pointer_watch_slept(true);
                 break;
