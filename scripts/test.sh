@@ -17,6 +17,7 @@ if [ "${ZED_SKIP_WINDOWS:-0}" != "1" ]; then
 fi
 
 build="$root/build/test"
+"$root/scripts/css_reference.sh" "$build/css_reference"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZED_BUILD_TESTS=ON \
     -DZED_WINDOWS_EXE="$windows_exe" >/dev/null
 cmake --build "$build" -j"$jobs"

@@ -28,7 +28,7 @@ class Converter(unittest.TestCase):
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("ORL_SMOKE_DIR", None)
         return subprocess.run([self.program.exe, *args], env=env, capture_output=True,
-                              timeout=60, cwd=self.program.path)
+                              timeout=60, cwd=self.program.path, stdin=subprocess.DEVNULL)
 
     def converted(self, *args):
         result = self.run_exe("convert", *args)
@@ -80,11 +80,11 @@ class Converter(unittest.TestCase):
                          "255, 255, 255, 255")
 
     def test_texts_that_cannot_be_read(self):
-        self.assert_cannot_read(["255,128"], b"255,128", b"RGBA")
+        self.assert_cannot_read(["255,128"], b"255,128", b"CSS or RGBA")
         self.assert_cannot_read(["--format", "xyy", "0.3, 0, 0.5"], b"0.3, 0, 0.5", b"XYY")
         self.assert_cannot_read(["--format", "hsl", b"120\xc2\xb0, 50%, 25%"],
                                 b"120\xc2\xb0, 50%, 25%", b"HSL")
-        self.assert_cannot_read([""], b"", b"RGBA")
+        self.assert_cannot_read([""], b"", b"CSS or RGBA")
 
     def test_any_bytes_fail_cleanly(self):
         for text in [b"\xff\xfe\x80", b"\x01\x02\x1b[31m", b"1" * 100000, b"#" * 100000,
@@ -98,7 +98,6 @@ class Converter(unittest.TestCase):
         self.assert_bad_usage("convert", "--format", "rgb", "1, 2, 3")
         self.assert_bad_usage("convert", "--format")
         self.assert_bad_usage("convert", "--frobnicate", "1, 2, 3")
-        self.assert_bad_usage("convert")
         self.assert_bad_usage("convert", "1, 2, 3", "4, 5, 6")
         self.assert_bad_usage("convrt", "1, 2, 3")
         self.assert_bad_usage("--verbose")
@@ -110,7 +109,8 @@ class Converter(unittest.TestCase):
         result = self.run_exe("--help")
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b"")
-        self.assertIn(b"zedudoz convert [--format NAME] TEXT", result.stdout)
+        self.assertIn(b"zedudoz convert [--format NAME] [--to NAME]... [--css] [TEXT | -]",
+                      result.stdout)
         self.assertIn(b" ".join(name.encode() for name in NAMES[:-1]), result.stdout)
 
     def test_leaves_no_files(self):

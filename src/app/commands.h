@@ -1,0 +1,6 @@
+// The subcommands of the command line, each given the words after its name.
+#pragma once
+
+#include "app/command_args.h"
+
+int run_convert(cli::Args args);
