@@ -10,10 +10,14 @@ void write(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int fail(std::string_view message) {
+void warn(std::string_view message) {
     write(stderr, "zedudoz: ");
     write(stderr, message);
     write(stderr, "\n");
+}
+
+int fail(std::string_view message) {
+    warn(message);
     return status_failed;
 }
 

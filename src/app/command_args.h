@@ -23,6 +23,8 @@ int bad_usage(std::string_view reason);
 
 // "zedudoz: MESSAGE" on standard error; returns status_failed.
 int fail(std::string_view message);
+// "zedudoz: MESSAGE" on standard error, for a run that goes on.
+void warn(std::string_view message);
 
 // Format names typed in any case; the catalogue itself is exact.
 std::optional<ColorFormat> format_from_typed_name(std::string_view typed);

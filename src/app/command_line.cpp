@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -12,22 +13,29 @@ namespace {
 
 struct Subcommand {
     std::string_view name;
-    std::string_view usage;  // what follows "zedudoz NAME", one line each
+    std::string_view usage;  // what follows "zedudoz NAME"; a line per form
     int (*run)(cli::Args args);
 };
 
 constexpr Subcommand subcommands[] = {
     {"convert", "[--format NAME] [--to NAME]... [--css] [TEXT | -]", run_convert},
+    {"palette", "export [--format gpl|css|hex|json] [FILE | -]\nimport FILE [--replace]",
+     run_palette},
 };
 
 std::string usage_text() {
     std::string text = "usage: zedudoz                  start the color picker\n";
     for (const Subcommand& command : subcommands) {
-        text += "       zedudoz ";
-        text += command.name;
-        text += ' ';
-        text += command.usage;
-        text += '\n';
+        std::string_view forms = command.usage;
+        while (!forms.empty()) {
+            const std::size_t end = std::min(forms.find('\n'), forms.size());
+            text += "       zedudoz ";
+            text += command.name;
+            text += ' ';
+            text += forms.substr(0, end);
+            text += '\n';
+            forms.remove_prefix(std::min(end + 1, forms.size()));
+        }
     }
     text +=
         "       zedudoz --help | --version\n"

@@ -4,3 +4,4 @@
 #include "app/command_args.h"
 
 int run_convert(cli::Args args);
+int run_palette(cli::Args args);
