@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (Release) and starts it.
-# Without a display it runs the self-test on a virtual X server instead.
+# Installs what is missing, builds the program (Release) and starts it with
+# the given arguments. Without a display and without arguments it runs the
+# self-test on a virtual X server instead, on a copy of the program, so
+# that the user's saved colors are left alone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=packages.sh
@@ -11,12 +13,16 @@ ensure_packages $ZED_BUILD_PACKAGES $ZED_RUN_PACKAGES
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZED_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zedudoz
+echo "Program: $build/zedudoz" >&2
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ $# -gt 0 ] || [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$build/zedudoz" "$@"
 fi
 shots="${ORL_SMOKE_DIR:-$root/build/screenshots}"
 mkdir -p "$shots"
+copy="$(mktemp -d)"
+trap 'rm -rf "$copy"' EXIT
+cp "$build/zedudoz" "$copy/"
 echo "No DISPLAY: running the self-test on a virtual X server."
-ORL_SMOKE_DIR="$shots" xvfb-run -a -s "-screen 0 1280x1024x24" "$build/zedudoz"
+ORL_SMOKE_DIR="$shots" xvfb-run -a -s "-screen 0 1280x1024x24" "$copy/zedudoz"
 echo "Screenshots: $shots"

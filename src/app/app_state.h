@@ -19,6 +19,8 @@
 #include "shell/gfx.h"
 #include "shell/window.h"
 #include "store/palette.h"
+#include "store/palette_sync.h"
+#include "store/program_paths.h"
 #include "store/state_record.h"
 
 enum class DragKind : uint8_t { none, area, first_strip, alpha_strip, channel, scrollbar };
@@ -71,8 +73,16 @@ struct AppState : DrawState {
     StateRecord saved_settings;
     bool topmost_applied = true;
 
+    // Where the two files live and how saving them goes: the failed-save
+    // sign shows the first problem or notice there is.
+    StateFolder state_folder;
+    bool store_writes = true;  // off for a self-test that would write into the per-user folder
+    std::string state_problem;
+    std::string state_notice;
+
     // Palette.
     Palette palette;
+    PaletteSync palette_sync;
     float scroll_pos = 0;
     float scroll_target = 0;
 

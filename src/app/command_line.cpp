@@ -6,6 +6,7 @@
 
 #include "app/command_args.h"
 #include "app/commands.h"
+#include "store/program_paths.h"
 #include "text/format_catalogue.h"
 #include "text/version.h"
 
@@ -65,6 +66,7 @@ std::optional<int> run_command_line(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "--help" || command == "-h") {
         cli::write(stdout, usage_text());
+        cli::write(stdout, state_folder_text(find_state_folder()));
         return cli::status_ok;
     }
     if (command == "--version") {

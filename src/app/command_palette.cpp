@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "store/palette_exchange.h"
 #include "store/palette_file.h"
+#include "store/palette_sync.h"
 #include "store/program_paths.h"
 #include "store/text_file.h"
 
@@ -35,8 +36,7 @@ int export_to(Args& args) {
             file = word;
         }
     }
-    Palette palette;
-    load_palette(palette, palette_file_path());
+    const Palette palette = load_palette(palette_file_in(find_state_folder()));
     const std::string text = export_palette(palette, format);
     if (!file || *file == "-") {
         cli::write(stdout, text);
@@ -67,10 +67,10 @@ int import_from(Args& args) {
     }
     if (!file) return cli::bad_usage("palette import needs a FILE");
     const std::string name(*file);
-    const std::optional<std::string> text = read_text_file(name);
-    if (!text) return cli::fail("cannot read '" + name + "' as text");
+    const TextFileRead file_read = read_text_file(name);
+    if (!file_read.ok()) return cli::fail("cannot read '" + name + "' as text");
 
-    auto read = read_palette_colors(*text);
+    auto read = read_palette_colors(file_read.text);
     if (const auto* error = std::get_if<PaletteReadError>(&read)) {
         return cli::fail(name + ":" + std::to_string(error->line) + ": " + error->reason +
                          "; the palette is unchanged");
@@ -83,17 +83,24 @@ int import_from(Args& args) {
                   std::to_string(palette_slot_count) + " are imported");
     }
 
-    Palette palette;
-    load_palette(palette, palette_file_path());
-    const PaletteImport result = import_palette_colors(palette, colors, replace);
+    // Under the lock, on the file as it is now: a window storing a color
+    // at the same moment keeps it.
+    PaletteImport result;
+    const PaletteWrite write = edit_palette_file(
+        find_state_folder().dir,
+        [&](Palette& palette) {
+            result = import_palette_colors(palette, colors, replace);
+            palette = result.palette;
+            return result.placed > 0 || replace;
+        },
+        palette_lock_patience);
+    if (write.status == PaletteWriteStatus::lock_busy || write.status == PaletteWriteStatus::failed) {
+        return cli::fail(write.problem + "; the palette is unchanged");
+    }
     if (result.placed < colors.size()) {
         cli::warn("only " + std::to_string(result.placed) + " of " +
                   std::to_string(colors.size()) +
                   " colors fit in the empty slots (--replace makes room)");
-    }
-    if (result.placed == 0 && !replace) return cli::status_ok;
-    if (!save_palette(result.palette, palette_file_path())) {
-        return cli::fail("cannot write the palette; it is unchanged");
     }
     return cli::status_ok;
 }

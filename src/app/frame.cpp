@@ -84,6 +84,7 @@ FrameResult run_frame(AppState& app) {
     }
 
     // 14-19. Palette scroll, picker, keyboard, press, wheel, drag.
+    sync_palette_file(app);
     animate_palette_scroll(app, shell::frame_time());
     app.picking_at_pick_step = app.picking;
     if (app.picking) update_screen_pick(app, app.frame_start);

@@ -2,6 +2,8 @@
 // Each is called at its place in the frame cycle.
 #pragma once
 
+#include <string>
+
 struct AppState;
 struct Rgba8;
 
@@ -19,3 +21,6 @@ void finish_tooltip_and_cursor(AppState& app);
 void save_state_if_changed(AppState& app, const Rgba8& rgba8);
 void load_saved_state(AppState& app);
 void load_saved_palette(AppState& app);
+void sync_palette_file(AppState& app);
+// The failed-save sign's text, empty while everything is saved.
+std::string save_sign_text(const AppState& app);

@@ -2,13 +2,13 @@
 // scrollbar. Slot clicks store, use and clear colors and rewrite the file.
 #include <cmath>
 
+#include "app/frame_steps.h"
 #include "app/input_mapping.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "store/palette_click.h"
-#include "store/palette_file.h"
-#include "store/program_paths.h"
+#include "store/palette_sync.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
         app.color.set_rgb8(action.color.r, action.color.g, action.color.b);
         app.color.alpha = static_cast<float>(action.color.a) / 255.0f;
     }
-    if (action.write_file) save_palette(app.palette, palette_file_path());
+    if (action.write_file) palette_slot_changed(app.palette_sync, app.palette, slot, app.frame_start);
 }
 
 }  // namespace
@@ -73,7 +73,10 @@ void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
 
 void draw_palette_scrollbar(AppState& app) {
     const Rect track = content_rect(app, 314, 240, 192, 5);
-    fill_round_rect(app, track, scrollbar_radius, theme::control);
+    // A save that fails turns the track red, seen without hovering; its
+    // tooltip says why.
+    const std::string sign = save_sign_text(app);
+    fill_round_rect(app, track, scrollbar_radius, sign.empty() ? theme::control : theme::error);
     const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
                          mouse_inside(app, track, scrollbar_margin);
     const bool active = app.drag.kind == DragKind::scrollbar || hovered;
@@ -81,6 +84,7 @@ void draw_palette_scrollbar(AppState& app) {
                      track.h};
     fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
     if (hovered) {
-        request_tooltip(app, "Scroll through the 100 color slots (the mouse wheel works too)", track);
+        request_tooltip(app, sign.empty() ? "Scroll through the 100 color slots (the mouse wheel works too)" : sign.c_str(),
+                        track);
     }
 }

@@ -1,12 +1,14 @@
 // The frame cycle's side of the two files: the state file read at startup
-// and written when the saved settings change, the palette read at startup.
+// and written when the saved settings change, the palette read at startup
+// and kept in step with the file that other running copies share.
 #include <optional>
 
 #include "app/app_state.h"
 #include "app/frame_steps.h"
 #include "color/display_range.h"
 #include "shell/window.h"
-#include "store/palette_file.h"
+#include "store/file_save.h"
+#include "store/palette_sync.h"
 #include "store/program_paths.h"
 #include "store/state_file.h"
 
@@ -22,18 +24,28 @@ StateRecord settings_record(const AppState& app, const Rgba8& rgba8) {
 }  // namespace
 
 void load_saved_state(AppState& app) {
-    if (const std::optional<StateRecord> loaded = load_state(state_file_path())) {
+    app.state_folder = find_state_folder();
+    // The self-test checks a build; it leaves a user's own folder alone.
+    app.store_writes = app.state_folder.portable || !app.smoke_dir;
+    const std::filesystem::path path = state_file_in(app.state_folder);
+    TextFileRead read;
+    if (const std::optional<StateRecord> loaded = load_state(path, &read)) {
         app.format = static_cast<ColorFormat>(loaded->format);
         app.always_on_top = loaded->always_on_top != 0;
         dim_out_of_range.store(loaded->dim_out_of_range != 0);
         app.color.set_rgb8(loaded->r, loaded->g, loaded->b);
         app.color.alpha = static_cast<float>(loaded->a) / 255.0f;
     }
+    if (read.bad()) app.state_notice = unreadable_text(path, read);
     // A zero color, so that the first frame writes the file.
     app.saved_settings = settings_record(app, Rgba8{0, 0, 0, 0});
 }
 
-void load_saved_palette(AppState& app) { load_palette(app.palette, palette_file_path()); }
+void load_saved_palette(AppState& app) {
+    start_palette_sync(app.palette_sync, app.palette, app.state_folder.dir, app.store_writes);
+}
+
+void sync_palette_file(AppState& app) { palette_sync_step(app.palette_sync, app.palette, app.frame_start); }
 
 void save_state_if_changed(AppState& app, const Rgba8& rgba8) {
     const StateRecord current = settings_record(app, rgba8);
@@ -44,5 +56,17 @@ void save_state_if_changed(AppState& app, const Rgba8& rgba8) {
     // Recorded before writing: a failed write is not retried until
     // something changes again.
     app.saved_settings = current;
-    save_state(state_file_path(), current);
+    if (!app.store_writes) return;
+    const std::filesystem::path path = state_file_in(app.state_folder);
+    const FileSave save = save_state(path, current);
+    app.state_problem = save.written ? std::string() : save.problem;
+    if (save.set_aside) app.state_notice = set_aside_text(path, *save.set_aside);
+}
+
+std::string save_sign_text(const AppState& app) {
+    for (const std::string* text : {&app.palette_sync.problem, &app.state_problem, &app.palette_sync.notice,
+                                    &app.state_notice}) {
+        if (!text->empty()) return *text;
+    }
+    return {};
 }

@@ -43,7 +43,9 @@ bool startup(AppState& app, std::string* error) {
     app.color = ColorState::default_record();
     app.format = ColorFormat::RGBA;
 
-    // 4. The state file.
+    // 4. The state file. The self-test's switch is read first: it decides
+    // whether the run may write its files.
+    if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.smoke_dir = dir;
     load_saved_state(app);
 
     // 5. The rest of the state.
@@ -118,7 +120,6 @@ bool startup(AppState& app, std::string* error) {
     app.refresh_rate = desktop::setup_frame_pacing();
 
     // 12. The self-test.
-    if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.smoke_dir = dir;
     app.smoke_step = 0;
     return true;
 }

@@ -16,7 +16,7 @@ uint8_t flag_line(const std::vector<std::string_view>& lines, size_t index) {
 }  // namespace
 
 std::optional<StateRecord> parse_state_text(std::string_view text) {
-    const std::vector<std::string_view> lines = split_lines(text);
+    const std::vector<std::string_view> lines = split_lines(text, 4);
     if (lines.empty()) return std::nullopt;
     const std::optional<ColorFormat> format = format_from_name(trim_white_space(lines[0]));
     if (!format) return std::nullopt;
@@ -36,21 +36,24 @@ std::optional<StateRecord> parse_state_text(std::string_view text) {
 
 std::string state_text(const StateRecord& record) {
     std::string text{format_name(static_cast<ColorFormat>(record.format))};
-    text += "\n" + std::to_string(record.r) + ", " + std::to_string(record.g) + ", " +
-            std::to_string(record.b) + ", " + std::to_string(record.a) + "\n";
+    text += '\n';
+    text += std::to_string(record.r) + ", " + std::to_string(record.g) + ", " + std::to_string(record.b) +
+            ", " + std::to_string(record.a) + "\n";
     text += record.always_on_top ? "1\n" : "0\n";
     text += record.dim_out_of_range ? "1\n" : "0\n";
     return text;
 }
 
-std::optional<StateRecord> load_state(const std::filesystem::path& path) {
-    const std::optional<std::string> text = read_text_file(path);
-    if (!text) return std::nullopt;
-    return parse_state_text(*text);
+std::optional<StateRecord> load_state(const std::filesystem::path& path, TextFileRead* read) {
+    TextFileRead result = read_text_file(path);
+    std::optional<StateRecord> record;
+    if (result.ok()) record = parse_state_text(result.text);
+    if (read) *read = std::move(result);
+    return record;
 }
 
-bool save_state(const std::filesystem::path& path, const StateRecord& record) {
-    return replace_file(path, state_text(record));
+FileSave save_state(const std::filesystem::path& path, const StateRecord& record) {
+    return save_file(path, state_text(record));
 }
 
 bool state_needs_write(const StateRecord& current, const StateRecord& saved, bool picking,

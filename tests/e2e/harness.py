@@ -1,6 +1,7 @@
 """Helpers for end-to-end tests: a private X server, the real executable in a
 temporary directory, PNG reading and polling with a deadline."""
 
+import atexit
 import contextlib
 import os
 import shutil
@@ -16,6 +17,14 @@ EXE = os.environ.get("ZED_EXE", "")
 SOURCE_DIR = os.environ.get("ZED_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 WINDOW_TITLE = "Zedudoz Color picker"
+
+# A copy of the program that holds no state file keeps its state in the
+# per-user folder: every test process gets a folder of its own, so that no
+# test reads or writes the real user's colors.
+CONFIG_HOME = tempfile.mkdtemp(prefix="zedudoz-e2e-config-")
+os.environ["XDG_CONFIG_HOME"] = CONFIG_HOME
+atexit.register(shutil.rmtree, CONFIG_HOME, True)
+USER_STATE_DIR = os.path.join(CONFIG_HOME, "zedudoz")
 
 
 def wait_for(predicate, timeout=30.0, interval=0.05, what="condition"):

@@ -112,6 +112,14 @@ class Converter(unittest.TestCase):
         self.assertIn(b"zedudoz convert [--format NAME] [--to NAME]... [--css] [TEXT | -]",
                       result.stdout)
         self.assertIn(b" ".join(name.encode() for name in NAMES[:-1]), result.stdout)
+        # The folder in use: the per-user one, until the copy holds a state file.
+        self.assertIn(f"kept in {harness.USER_STATE_DIR}\n".encode(), result.stdout)
+        self.program.write("state.txt", "")
+        try:
+            result = self.run_exe("--help")
+        finally:
+            os.remove(self.program.file("state.txt"))
+        self.assertIn(f"kept in {self.program.path} (a portable copy".encode(), result.stdout)
 
     def test_leaves_no_files(self):
         self.converted("1, 2, 3")

@@ -86,9 +86,23 @@ class StateFiles(unittest.TestCase):
                 self.run_until_state_line("36, 156, 242, 255")
                 self.assertEqual(self.program.read("state.txt"), DEFAULT_STATE)
 
-    def test_missing_state_file_is_written(self):
-        self.run_until_state_line("36, 156, 242, 255")
-        self.assertEqual(self.program.read("state.txt"), DEFAULT_STATE)
+    def test_without_files_the_state_goes_to_the_per_user_folder(self):
+        shutil.rmtree(harness.USER_STATE_DIR, ignore_errors=True)
+        path = os.path.join(harness.USER_STATE_DIR, "state.txt")
+
+        def state_line():
+            try:
+                with open(path, encoding="utf-8") as f:
+                    return f.read().split("\n")[1]
+            except (OSError, IndexError):
+                return None
+        with harness.XServer() as x, RunningProgram(x, self.program) as running:
+            harness.wait_for(lambda: running.alive() and state_line() == "36, 156, 242, 255",
+                             what="the per-user state.txt")
+        with open(path, encoding="utf-8") as f:
+            self.assertEqual(f.read(), DEFAULT_STATE)
+        self.assertEqual(os.stat(harness.USER_STATE_DIR).st_mode & 0o777, 0o700)
+        self.assertEqual(os.listdir(self.program.path), ["zedudoz"])
 
     def test_palette_file_is_only_read(self):
         palette = "".join(f"{k % 256}, {k // 2}, 7, 255\n" if k % 3 else "-\n" for k in range(150))

@@ -53,6 +53,13 @@ std::optional<uint32_t> generation_in(const std::string& text) {
     return std::nullopt;
 }
 
+// Every slot changes, through the same locked change a window makes.
+bool save_palette(const Palette& palette, const fs::path& path) {
+    PaletteChanges changes;
+    for (int k = 0; k < palette_slot_count; ++k) changes.slots[k] = palette.slots[k];
+    return change_palette_file(path.parent_path(), changes, 0).status == PaletteWriteStatus::written;
+}
+
 [[noreturn]] void keep_writing(const fs::path& path, uint32_t first) {
     for (uint32_t n = first;; ++n) save_palette(generation(n & 0xFFFF), path);
 }

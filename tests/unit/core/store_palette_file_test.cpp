@@ -21,6 +21,10 @@ std::string empty_lines(int count) {
     return text;
 }
 
+bool save(const Palette& palette, const fs::path& path) {
+    return replace_file(path, palette_text(palette)).written;
+}
+
 void expect_slot(const Palette& palette, int k, const PaletteSlot& expected) {
     const PaletteSlot& slot = palette.slots[k];
     EXPECT_EQ(slot.filled, expected.filled) << "slot " << k;
@@ -34,7 +38,7 @@ void expect_slot(const Palette& palette, int k, const PaletteSlot& expected) {
 TEST(StorePaletteFile, ThreeLineFixtureLoadsAndSavesAsHundredLines) {
     Palette palette;
     palette.slots[50] = filled(1, 1, 1, 1);  // loading starts from an empty palette
-    load_palette(palette, data_dir / "palette_three_lines.txt");
+    palette = load_palette(data_dir / "palette_three_lines.txt");
     expect_slot(palette, 0, filled(255, 0, 0, 255));
     expect_slot(palette, 1, PaletteSlot{});
     expect_slot(palette, 2, filled(0, 0, 255, 255));
@@ -42,7 +46,7 @@ TEST(StorePaletteFile, ThreeLineFixtureLoadsAndSavesAsHundredLines) {
 
     StoreTestDir dir;
     const fs::path path = dir.path / "palette.txt";
-    ASSERT_TRUE(save_palette(palette, path));
+    ASSERT_TRUE(save(palette, path));
     EXPECT_EQ(read_bytes(path), "255, 0, 0, 255\n-\n0, 0, 255, 255\n" + empty_lines(97));
 }
 
@@ -78,7 +82,7 @@ TEST(StorePaletteFile, UnreadableFileGivesAnEmptyPalette) {
     for (const fs::path& path : {not_utf8, dir.path / "missing.txt", dir.path}) {
         Palette palette;
         palette.slots[0] = filled(9, 9, 9, 9);
-        load_palette(palette, path);
+        palette = load_palette(path);
         expect_slot(palette, 0, PaletteSlot{});
     }
 }
@@ -90,9 +94,9 @@ TEST(StorePaletteFile, HundredFiftyLinesSaveAsHundred) {
     const fs::path path = dir.path / "palette.txt";
     write_bytes(path, text);
     Palette palette;
-    load_palette(palette, path);
+    palette = load_palette(path);
     expect_slot(palette, 99, filled(99, 0, 0, 255));
-    ASSERT_TRUE(save_palette(palette, path));
+    ASSERT_TRUE(save(palette, path));
     EXPECT_EQ(read_bytes(path), text.substr(0, text.find("100, 0, 0, 255\n")));
 }
 
@@ -102,9 +106,9 @@ TEST(StorePaletteFile, SaveAndLoadRoundTrip) {
     palette.slots[1] = PaletteSlot{false, 5, 5, 5, 5};  // an empty slot's bytes are not saved
     StoreTestDir dir;
     const fs::path path = dir.path / "palette.txt";
-    ASSERT_TRUE(save_palette(palette, path));
+    ASSERT_TRUE(save(palette, path));
     Palette loaded;
-    load_palette(loaded, path);
+    loaded = load_palette(path);
     for (int k = 0; k < palette_slot_count; ++k) expect_slot(loaded, k, palette.slots[k]);
     EXPECT_EQ(palette_text(loaded), read_bytes(path));
 }

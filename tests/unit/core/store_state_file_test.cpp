@@ -77,10 +77,10 @@ TEST(StoreStateFile, EveryFormatSurvivesSaveAndLoad) {
     for (int f = 0; f < color_format_count; ++f) {
         const StateRecord saved = record(static_cast<ColorFormat>(f), uint8_t(f * 17), 7, 250, uint8_t(255 - f),
                                          uint8_t(f % 2), uint8_t(f % 3 == 0));
-        ASSERT_TRUE(save_state(path, saved));
+        ASSERT_TRUE(save_state(path, saved).written);
         EXPECT_EQ(load_state(path), saved);
     }
-    EXPECT_FALSE(fs::exists(temporary_path_for(path)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 TEST(StoreStateFile, NeedsWriteOnlyWhenChangedAndIdle) {
