@@ -32,12 +32,6 @@ struct ShapeStyle {
 // *error to "shape shader: " and the drawing layer's error.
 bool create_shape_material(shell::Material* out, std::string* error);
 
-// The shape material's fragment program as the software renderer runs it on
-// one pixel. Its row form, which gives the same bytes a row at a time, is
-// handed to the renderer by create_shape_material or by this registration.
-shell::FragmentProgram shape_fragment_program();
-void register_shape_row_program();
-
 void draw_shape(const DrawState& state, const Rect& rect, const ShapeStyle& style,
                 const Rgba& color);
 

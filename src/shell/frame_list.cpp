@@ -112,34 +112,34 @@ void FrameList::record_clear(Color8 color, const Camera& camera) {
     put_command(command);
 }
 
-bool FrameList::record_draw(const DrawState& state, const Vertex* new_vertices,
+bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertices,
                             uint32_t vertex_count, const uint16_t* new_indices,
                             uint32_t index_count) {
     if (vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices) return false;
-    const float* values = state.uniforms;
-    const float* values_end = values + state.uniform_count;
-    const Scissor scissor = read_scissor(state.scissor);
+    const float* values = binding.uniforms;
+    const float* values_end = values + binding.uniform_count;
+    const Scissor scissor = read_scissor(binding.scissor);
     const Command* last = has_open_ ? &open_ : nullptr;
     const bool merge =
-        last && last->kind == CommandKind::draw && last->material == state.material &&
-        last->texture == state.texture && last->texture_content == state.texture_content &&
-        last->scissor == scissor && last->camera == state.camera &&
-        last->uniform_count == state.uniform_count &&
+        last && last->kind == CommandKind::draw && last->material == binding.material &&
+        last->texture == binding.texture && last->texture_content == binding.texture_content &&
+        last->scissor == scissor && last->camera == binding.camera &&
+        last->uniform_count == binding.uniform_count &&
         last->vertex_count + vertex_count <= max_batch_vertices &&
         std::equal(values, values_end, uniforms.begin() + last->uniform_offset);
     if (!merge) {
         close_open();
         Command command;
-        command.material = state.material;
-        command.texture = state.texture;
-        command.texture_content = state.texture_content;
+        command.material = binding.material;
+        command.texture = binding.texture;
+        command.texture_content = binding.texture_content;
         command.scissor = scissor;
-        command.camera = state.camera;
+        command.camera = binding.camera;
         command.uniform_offset = static_cast<uint32_t>(uniforms_used_);
-        command.uniform_count = state.uniform_count;
+        command.uniform_count = binding.uniform_count;
         command.vertex_offset = static_cast<uint32_t>(vertices_used_);
         command.index_offset = static_cast<uint32_t>(indices_used_);
-        put(uniforms, uniforms_used_, uniforms_before_, values, state.uniform_count);
+        put(uniforms, uniforms_used_, uniforms_before_, values, binding.uniform_count);
         open_ = command;
         has_open_ = true;
     }

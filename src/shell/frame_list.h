@@ -25,7 +25,7 @@ struct Scissor {
 };
 
 // Everything besides geometry that decides what a draw puts on screen.
-struct DrawState {
+struct DrawBinding {
     int material = 0;  // slot
     int texture = 0;   // slot
     // Names one texture content: new for every texture made and every
@@ -69,7 +69,7 @@ struct FrameList {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
     int target_width = 0, target_height = 0;  // framebuffer the list draws into
-    // Commands before this one were already sent to GL; later draws never
+    // Commands before this one were already submitted; later draws never
     // merge into them.
     uint32_t submitted = 0;
 
@@ -79,7 +79,7 @@ struct FrameList {
     // Appends a draw, merged into the previous command when nothing but the
     // geometry differs. Returns false (nothing recorded) for empty or
     // oversized geometry.
-    bool record_draw(const DrawState& state, const Vertex* vertices, uint32_t vertex_count,
+    bool record_draw(const DrawBinding& binding, const Vertex* vertices, uint32_t vertex_count,
                      const uint16_t* indices, uint32_t index_count);
     // Closes the open command and cuts the previous frame's tail: the pools
     // then hold exactly what was recorded, to be submitted. Such a frame no

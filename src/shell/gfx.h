@@ -1,6 +1,7 @@
 // The 2-D drawing layer over OpenGL (ES 2.0, or desktop GL 2.1 as fallback),
 // or over its own software rasteriser where the display has no hardware
-// rendering (the window shell chooses when it opens the window).
+// rendering (the window shell chooses when it opens the window). gfx.cpp
+// records; gfx_gl.cpp and gfx_soft.cpp draw what it recorded.
 //
 // Drawing calls do not touch GL: they append to the frame's command list,
 // which end_frame() (or read_framebuffer()) submits in order. Consecutive
@@ -105,20 +106,18 @@ void update_texture(Texture texture, const uint8_t* rgba);
 // texture's previous content, of the same size, for the caller to refill.
 void replace_texture(Texture texture, std::vector<uint8_t>& rgba);
 void destroy_texture(Texture texture);
-// Version counter of a texture's content, bumped by update_texture.
-uint64_t texture_version(Texture texture);
 
 // --- materials ---------------------------------------------------------------
-// GL compiles the GLSL sources; the software renderer runs fragment_program
-// instead and fails without one. The vertex stage is fixed: positions
-// through the camera, uv and color / 255 passed on.
-bool create_material(const char* vertex_source, const char* fragment_source,
-                     FragmentProgram fragment_program, const std::vector<UniformDesc>& uniforms,
-                     const PipelineDesc& pipeline, Material* out, std::string* error);
-void set_uniform(Material material, const char* name, float value);
-void set_uniform2(Material material, const char* name, float x, float y);
+// GL compiles the GLSL fragment source; the software renderer runs
+// fragment_program instead and fails without one. The vertex stage is the
+// layer's own: positions through the camera, uv and color / 255 passed on
+// (attributes position, texcoord, color0; varyings uv, color; uniforms
+// Model, Projection and the sampler Texture).
+bool create_material(const char* fragment_source, FragmentProgram fragment_program,
+                     const std::vector<UniformDesc>& uniforms, const PipelineDesc& pipeline,
+                     Material* out, std::string* error);
 // Sets the first `count` values in the order the uniforms were declared (two
-// floats for a vec2), without looking names up; extra values are ignored.
+// floats for a vec2); extra values are ignored.
 void set_uniforms(Material material, const float* values, size_t count);
 void use_material(Material material);
 void use_default_material();
@@ -128,12 +127,9 @@ void use_default_material();
 void draw_rect(float x, float y, float w, float h, Color8 color);
 // The whole texture stretched into the rectangle, tinted.
 void draw_texture_rect(Texture texture, float x, float y, float w, float h, Color8 tint);
-// A sub-rectangle of a texture (texel coordinates) into a rectangle; used by text.
-void draw_texture_region(Texture texture, float x, float y, float w, float h, float src_x,
-                         float src_y, float src_w, float src_h, Color8 tint);
 // Sub-rectangles of one texture (texel coordinates) into rectangles, with
-// one tint: recorded as one draw, exactly as the same draw_texture_region
-// calls in a row would be.
+// one tint (the glyphs of a line of text): recorded as one draw, exactly as
+// the regions drawn one by one would be.
 struct TextureRegion {
     float x, y, w, h;
     float src_x, src_y, src_w, src_h;
@@ -165,8 +161,6 @@ bool read_framebuffer(std::vector<uint8_t>* rgba, int* width, int* height);
 
 // Framebuffer size in physical pixels (set by the shell each frame).
 void set_framebuffer_size(int width, int height);
-int framebuffer_width();
-int framebuffer_height();
 
 // Statistics of the last finished frame, for benchmarks and tests.
 // draw_calls: GL draw calls issued, or commands rasterised by the software
@@ -181,11 +175,5 @@ struct GfxStats {
     uint64_t frames_unchanged = 0;
 };
 GfxStats gfx_stats();
-
-// Whether the fragment shader runs with highp floats (raised from mediump);
-// the software renderer always computes in float.
-bool gfx_has_highp();
-// "GLES 2.0", "GL 2.1" and the like, or "software", for diagnostics.
-std::string gfx_context_description();
 
 }  // namespace shell

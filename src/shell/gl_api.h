@@ -11,11 +11,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #endif
 #include <SDL_opengl.h>
-// On Windows the GL headers bring in windows.h, whose DrawState macro
-// would rename the drawing layer's record of that name.
-#ifdef DrawState
-#undef DrawState
-#endif
 
 #define ZED_GL_REQUIRED_FUNCTIONS(X) \
     X(glActiveTexture)               \

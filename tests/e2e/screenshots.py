@@ -41,6 +41,9 @@ def area_drawn(program, size):
     w, h, rows = program.screenshot()
     if (w, h) != size:
         return None
+    # A window not yet drawn (GL shows black until its first frame arrives).
+    if harness.near(harness.pixel(rows, 2, 2), (0, 0, 0, 255), 0):
+        return None
     # The area's centre and a point near its top-left corner differ from
     # the window's background once the first frames are drawn.
     for x, y in ((130, 130), (40, 40), (60, 200)):

@@ -41,9 +41,11 @@ TEST_F(RenderTest, TextureRegionSamplesTheChosenTexels) {
     ASSERT_GE(texture.id, 0);
     begin_frame(1);
     // Texel (1, 0), sampled at its centre only: stretch a zero-size region.
-    shell::draw_texture_region(texture, 10, 10, 20, 20, 1.5f, 0.5f, 0, 0, {255, 255, 255, 255});
+    const shell::TextureRegion green{10, 10, 20, 20, 1.5f, 0.5f, 0, 0};
+    shell::draw_texture_regions(texture, &green, 1, {255, 255, 255, 255});
     // Texel (0, 1), tinted half.
-    shell::draw_texture_region(texture, 40, 10, 20, 20, 0.5f, 1.5f, 0, 0, {128, 128, 128, 255});
+    const shell::TextureRegion blue{40, 10, 20, 20, 0.5f, 1.5f, 0, 0};
+    shell::draw_texture_regions(texture, &blue, 1, {128, 128, 128, 255});
     const Pixels pixels = finish_frame();
     shell::destroy_texture(texture);
     EXPECT_EQ(pixels.at(20, 20), (shell::Color8{0, 255, 0, 255}));
@@ -85,7 +87,7 @@ TEST_F(RenderTest, TextureRegionsDrawLikeOneRegionAfterAnother) {
     const shell::Color8 tint{200, 180, 255, 230};
     begin_frame(1);
     for (const shell::TextureRegion& r : regions)
-        shell::draw_texture_region(texture, r.x, r.y, r.w, r.h, r.src_x, r.src_y, r.src_w, r.src_h, tint);
+        shell::draw_texture_regions(texture, &r, 1, tint);
     const Pixels one_by_one = finish_frame();
     EXPECT_EQ(shell::gfx_stats().draw_calls, 1);
     begin_frame(1);
@@ -126,7 +128,6 @@ TEST_F(RenderTest, TextureUpdateAffectsOnlyLaterDraws) {
         const shell::Texture texture = shell::create_texture(1, 1, red);
         begin_frame(1);
         shell::draw_texture_rect(texture, 10, 10, 10, 10, {255, 255, 255, 255});
-        const uint64_t before = shell::texture_version(texture);
         std::vector<uint8_t> green = {0, 255, 0, 255};
         if (way == 0) shell::update_texture(texture, green.data());
         if (way == 1) shell::replace_texture(texture, green);
@@ -134,14 +135,15 @@ TEST_F(RenderTest, TextureUpdateAffectsOnlyLaterDraws) {
             green.pop_back();
             shell::replace_texture(texture, green);
         }
-        EXPECT_EQ(shell::texture_version(texture), way == 2 ? before : before + 1) << way;
         shell::draw_texture_rect(texture, 30, 10, 10, 10, {255, 255, 255, 255});
         const Pixels pixels = finish_frame();
         shell::destroy_texture(texture);
         EXPECT_EQ(pixels.at(15, 15), (shell::Color8{255, 0, 0, 255})) << way;
         const shell::Color8 later = way == 2 ? shell::Color8{255, 0, 0, 255} : shell::Color8{0, 255, 0, 255};
         EXPECT_EQ(pixels.at(35, 15), later) << way;
-        if (way == 1) EXPECT_EQ(green.size(), 4u) << "the buffer keeps its size for the next refill";
+        if (way == 1) {
+            EXPECT_EQ(green.size(), 4u) << "the buffer keeps its size for the next refill";
+        }
     }
 }
 
@@ -170,21 +172,6 @@ TEST_F(RenderTest, CameraMapsDesignUnitsFromTheTopLeft) {
     EXPECT_EQ(pixels.value(20, 9), 0);
     EXPECT_EQ(pixels.value(20, 30), 0);
 }
-
-const char* const plain_vertex_source =
-    "#version 100\n"
-    "attribute vec3 position;\n"
-    "attribute vec2 texcoord;\n"
-    "attribute vec4 color0;\n"
-    "varying mediump vec2 uv;\n"
-    "varying lowp vec4 color;\n"
-    "uniform mat4 Model;\n"
-    "uniform mat4 Projection;\n"
-    "void main() {\n"
-    "    gl_Position = Projection * Model * vec4(position, 1.0);\n"
-    "    color = color0 / 255.0;\n"
-    "    uv = texcoord;\n"
-    "}";
 
 // Red follows u, blue follows v, green is the second uniform: shows that
 // both backends interpolate uv alike and pass uniforms in declared order.
@@ -229,8 +216,7 @@ TEST_F(RenderTest, EdgesThroughPixelCentresCoverOneSide) {
 TEST_F(RenderTest, MaterialErrorsAreReported) {
     shell::Material material;
     std::string error;
-    EXPECT_FALSE(shell::create_material("#version 100\nvoid main() { gl_Position = vec4(0.0); }",
-                                        "#version 100\nvoid main() { undefined_call(); }",
+    EXPECT_FALSE(shell::create_material("#version 100\nvoid main() { undefined_call(); }",
                                         nullptr, {}, shell::PipelineDesc{}, &material, &error));
     EXPECT_NE(error.find("fragment"), std::string::npos) << error;
 }
@@ -239,18 +225,15 @@ TEST_F(RenderTest, MaterialErrorsAreReported) {
 TEST_F(RenderTest, MaterialDrawsWithItsFragmentProgram) {
     shell::Material material;
     std::string error;
-    ASSERT_TRUE(shell::create_material(plain_vertex_source, gradient_fragment_source,
+    ASSERT_TRUE(shell::create_material(gradient_fragment_source,
                                        gradient_fragment, {{"u_unused", 1}, {"u_green", 1}},
                                        shell::PipelineDesc{}, &material, &error))
         << error;
-    // By name, and as the block of values in declaration order.
-    const float block[2] = {0.9f, 0.25f};
+    // Values in declaration order.
     for (const int green : {128, 64}) {
         begin_frame(1);
-        if (green == 128)
-            shell::set_uniform(material, "u_green", 0.5f);
-        else
-            shell::set_uniforms(material, block, 2);
+        const float block[2] = {0.9f, green / 256.0f};
+        shell::set_uniforms(material, block, 2);
         shell::use_material(material);
         shell::draw_rect(0, 0, 256, 256, {255, 255, 255, 255});
         shell::use_default_material();
@@ -270,7 +253,7 @@ TEST_F(RenderTest, SoftwareMaterialNeedsAFragmentProgram) {
     if (shell::gfx_backend() != shell::GfxBackend::software) GTEST_SKIP() << "GL compiles GLSL";
     shell::Material material;
     std::string error;
-    EXPECT_FALSE(shell::create_material(plain_vertex_source, gradient_fragment_source, nullptr,
+    EXPECT_FALSE(shell::create_material(gradient_fragment_source, nullptr,
                                         {{"u_green", 1}}, shell::PipelineDesc{}, &material, &error));
     EXPECT_NE(error.find("C++ fragment program"), std::string::npos) << error;
 }

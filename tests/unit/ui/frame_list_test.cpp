@@ -10,7 +10,7 @@
 namespace {
 
 using shell::Camera;
-using shell::DrawState;
+using shell::DrawBinding;
 using shell::FrameList;
 using shell::Scissor;
 using shell::Vertex;
@@ -35,7 +35,7 @@ void record(FrameList& list, const FrameRecipe& recipe) {
     list.record_clear(recipe.clear_color, recipe.camera);
 
     const float uniforms[3] = {recipe.radius, 20, 30};
-    DrawState shape;
+    DrawBinding shape;
     shape.material = 1;
     shape.camera = recipe.camera;
     shape.uniforms = uniforms;
@@ -47,7 +47,7 @@ void record(FrameList& list, const FrameRecipe& recipe) {
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     list.record_draw(shape, quad, 4, indices, 6);
 
-    DrawState image;
+    DrawBinding image;
     image.texture = recipe.texture;
     image.texture_content = recipe.texture_content;
     image.scissor = recipe.scissor;
@@ -139,7 +139,7 @@ TEST(FrameList, OneChangedVertexFieldOrIndexMakesADifferentDrawing) {
                               {2, 2, 0, 0, 0, {17, 18, 19, 20}}};
         uint16_t indices[9] = {0, 1, 2, 0, 2, 3, 2, 3, 4};
         const float uniforms[1] = {1};
-        DrawState state;
+        DrawBinding state;
         state.uniforms = uniforms;
         state.uniform_count = 1;
         list.record_draw(state, vertices, 5, indices, 9);
@@ -163,7 +163,7 @@ TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
     list.settle();
     ASSERT_EQ(list.commands.size(), 3u);  // clear, shape, image
     const float uniforms[3] = {4, 20, 30};
-    DrawState shape;
+    DrawBinding shape;
     shape.material = 1;
     shape.uniforms = uniforms;
     shape.uniform_count = 3;

@@ -1,4 +1,4 @@
-#include "shell/gfx_soft.h"
+#include "shell/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/shapes.h"
+#include "shell/shape_shader.h"
 
 namespace {
 
@@ -307,7 +307,7 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
               : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
     shell::soft::Draw draw = quad_draw(quad, {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f});
     draw.scissor = scissor;
-    draw.program = shape_fragment_program();
+    draw.program = shell::shape_fragment;
     draw.uniforms = uniforms;
     draw.texture = {image.data(), c.texture_w, c.texture_h};
     draw.white_texture = white;
@@ -316,7 +316,7 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
 
 class SoftFastPaths : public ::testing::Test {
 protected:
-    void SetUp() override { register_shape_row_program(); }
+    void SetUp() override { shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row); }
 };
 
 const Color8 blue{36, 156, 242, 255};

@@ -1,0 +1,387 @@
+#include "shell/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "shell/raster_fast.h"
+
+namespace shell {
+namespace soft {
+namespace {
+
+// Bilinear filtering of RGBA8 texels, one channel at a time.
+FragmentColor sample_reference(const TextureSampler& t, float u, float v) {
+    const uint8_t* rgba = t.rgba;
+    const int width = t.width, height = t.height;
+    if (!rgba || width <= 0 || height <= 0) return {0, 0, 0, 1};
+    if (width == 1 && height == 1)
+        return {rgba[0] * inv_255, rgba[1] * inv_255, rgba[2] * inv_255, rgba[3] * inv_255};
+    const Taps x = taps(u, width), y = taps(v, height);
+    const uint8_t* row0 = rgba + static_cast<size_t>(y.first) * width * 4;
+    const uint8_t* row1 = rgba + static_cast<size_t>(y.second) * width * 4;
+    float out[4];
+    for (int c = 0; c < 4; ++c) {
+        const float t00 = row0[x.first * 4 + c], t10 = row0[x.second * 4 + c];
+        const float t01 = row1[x.first * 4 + c], t11 = row1[x.second * 4 + c];
+        const float top = t00 + (t10 - t00) * x.weight;
+        const float bottom = t01 + (t11 - t01) * x.weight;
+        out[c] = (top + (bottom - top) * y.weight) * inv_255;
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+// Vertices snap to 1/256 pixel, as GPUs do; edge tests are then exact
+// integer arithmetic, so a shared edge never leaves a gap or covers twice.
+constexpr int subpixel_bits = 8;
+constexpr int64_t subpixel_one = int64_t{1} << subpixel_bits;
+constexpr int64_t subpixel_half = subpixel_one / 2;
+constexpr float coordinate_limit = 1 << 20;  // pixels; keeps edge products in 64 bits
+
+struct Clip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, pixels
+};
+
+// attribute(x, y) = c + dx * x + dy * y, in pixel coordinates.
+struct Plane {
+    double c = 0, dx = 0, dy = 0;
+};
+
+struct Planes {
+    Plane u, v, r, g, b, a;
+};
+
+int64_t floor_div(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t ceil_div(int64_t a, int64_t b) {  // b > 0
+    return -floor_div(-a, b);
+}
+
+float clamp01(float v) {
+    if (!(v > 0.0f)) return 0.0f;  // also NaN
+    return v < 1.0f ? v : 1.0f;
+}
+
+uint8_t to_byte(float scaled) {  // scaled in 0..255
+    return static_cast<uint8_t>(std::min(scaled + 0.5f, 255.0f));
+}
+
+// Source over destination with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, rounded to
+// bytes. The framebuffer is opaque like the window's GL framebuffer, which
+// has no alpha channel: its alpha always reads 255. One pixel at a time, as
+// the per-pixel path blends; every fast path gives the same bytes.
+void blend_reference(uint8_t* p, FragmentColor s, bool alpha_blend) {
+    const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
+    if (!alpha_blend || a >= 1.0f) {
+        p[0] = to_byte(r * 255.0f);
+        p[1] = to_byte(g * 255.0f);
+        p[2] = to_byte(b * 255.0f);
+        p[3] = 255;
+        return;
+    }
+    if (a <= 0.0f) return;  // leaves the destination exactly as it is
+    const float keep = 1.0f - a;
+    const float weight = a * 255.0f;
+    p[0] = to_byte(r * weight + p[0] * keep);
+    p[1] = to_byte(g * weight + p[1] * keep);
+    p[2] = to_byte(b * weight + p[2] * keep);
+}
+
+#if defined(__SSE2__)
+constexpr RowProgram default_row_program = sse2::default_row;
+#else
+constexpr RowProgram default_row_program = nullptr;  // the per-pixel path
+#endif
+
+struct RowForm {
+    FragmentProgram program = nullptr;
+    RowProgram row = nullptr;
+};
+
+constexpr int max_row_forms = 8;
+RowForm row_forms[max_row_forms];
+
+RowProgram row_form_of(FragmentProgram program) {
+    for (const RowForm& form : row_forms)
+        if (form.program == program) return form.row;
+    return nullptr;
+}
+
+Plane make_plane(const double x[3], const double y[3], double inv_det, float a0, float a1,
+                 float a2) {
+    const double d1 = a1 - a0, d2 = a2 - a0;
+    Plane plane;
+    plane.dx = (d1 * (y[2] - y[0]) - d2 * (y[1] - y[0])) * inv_det;
+    plane.dy = (d2 * (x[1] - x[0]) - d1 * (x[2] - x[0])) * inv_det;
+    plane.c = a0 - plane.dx * x[0] - plane.dy * y[0];
+    return plane;
+}
+
+struct PixelPoint {
+    int64_t x, y;  // fixed point, top-left origin
+};
+
+// Design units through the camera to window coordinates as GL computes them,
+// flipped to a top-left origin, then snapped.
+bool to_pixels(const Vertex& v, const Camera& camera, int width, int height, PixelPoint* out) {
+    const float ndc_x = v.x * camera.scale_x + camera.offset_x;
+    const float ndc_y = v.y * camera.scale_y + camera.offset_y;
+    const float half_w = static_cast<float>(width) * 0.5f;
+    const float half_h = static_cast<float>(height) * 0.5f;
+    const float px = ndc_x * half_w + half_w;
+    const float py = static_cast<float>(height) - (ndc_y * half_h + half_h);
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    out->x = std::llround(std::clamp(px, -coordinate_limit, coordinate_limit) * subpixel_one);
+    out->y = std::llround(std::clamp(py, -coordinate_limit, coordinate_limit) * subpixel_one);
+    return true;
+}
+
+// Edge a -> b: e(p) = (b - a) x (p - a), positive inside for a triangle of
+// positive area. A pixel centre exactly on an edge belongs to the triangle
+// when the edge is a left edge or a bottom edge (horizontal, inside above),
+// as GL on a window's framebuffer does (the top-left rule of GL's own
+// bottom-up coordinates); the bias makes "inside" e + bias >= 0 either way.
+struct Edge {
+    int64_t at_origin = 0;  // e at the centre of pixel (0, 0), biased
+    int64_t step_x = 0, step_y = 0;
+};
+
+Edge make_edge(PixelPoint a, PixelPoint b) {
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool inclusive = (dy == 0 && dx < 0) || dy < 0;
+    Edge edge;
+    edge.at_origin = dx * (subpixel_half - a.y) - dy * (subpixel_half - a.x) - (inclusive ? 0 : 1);
+    edge.step_x = -dy * subpixel_one;
+    edge.step_y = dx * subpixel_one;
+    return edge;
+}
+
+// Narrows [lo, hi] to the pixels of row value e(x) = e0 + x * step >= 0.
+void narrow_span(int64_t e0, int64_t step, int64_t* lo, int64_t* hi) {
+    if (step > 0)
+        *lo = std::max(*lo, ceil_div(-e0, step));
+    else if (step < 0)
+        *hi = std::min(*hi, floor_div(e0, -step));
+    else if (e0 < 0)
+        *hi = *lo - 1;
+}
+
+void raster_triangle(const Target& target, const Draw& d, const Clip& clip, const Vertex* v0,
+                     const Vertex* v1, const Vertex* v2) {
+    PixelPoint p[3];
+    if (!to_pixels(*v0, d.camera, target.width, target.height, &p[0]) ||
+        !to_pixels(*v1, d.camera, target.width, target.height, &p[1]) ||
+        !to_pixels(*v2, d.camera, target.width, target.height, &p[2]))
+        return;
+    const Vertex* vertex[3] = {v0, v1, v2};
+    int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        std::swap(vertex[1], vertex[2]);
+        area = -area;
+    }
+
+    const int64_t min_x = std::min({p[0].x, p[1].x, p[2].x});
+    const int64_t max_x = std::max({p[0].x, p[1].x, p[2].x});
+    const int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
+    const int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
+    // Pixels whose centre (i + 0.5) lies within the bounds, inside the clip.
+    const int64_t first_x = std::max<int64_t>(clip.x0, ceil_div(min_x - subpixel_half, subpixel_one));
+    const int64_t last_x = std::min<int64_t>(clip.x1 - 1, floor_div(max_x - subpixel_half, subpixel_one));
+    const int64_t first_y = std::max<int64_t>(clip.y0, ceil_div(min_y - subpixel_half, subpixel_one));
+    const int64_t last_y = std::min<int64_t>(clip.y1 - 1, floor_div(max_y - subpixel_half, subpixel_one));
+    if (first_x > last_x || first_y > last_y) return;
+
+    const Edge edges[3] = {make_edge(p[0], p[1]), make_edge(p[1], p[2]), make_edge(p[2], p[0])};
+
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<double>(p[i].x) / subpixel_one;
+        y[i] = static_cast<double>(p[i].y) / subpixel_one;
+    }
+    const double inv_det = 1.0 / ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+    const auto plane = [&](auto field) {
+        return make_plane(x, y, inv_det, field(*vertex[0]), field(*vertex[1]), field(*vertex[2]));
+    };
+    Planes planes;
+    planes.u = plane([](const Vertex& v) { return v.u; });
+    planes.v = plane([](const Vertex& v) { return v.v; });
+    planes.r = plane([](const Vertex& v) { return v.color.r * inv_255; });
+    planes.g = plane([](const Vertex& v) { return v.color.g * inv_255; });
+    planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
+    planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
+    const bool flat_color = vertex[0]->color == vertex[1]->color && vertex[0]->color == vertex[2]->color;
+    const Color8 c0 = vertex[0]->color;
+    const FragmentColor flat{c0.r * inv_255, c0.g * inv_255, c0.b * inv_255, c0.a * inv_255};
+    const bool solid = !d.program && d.white_texture && flat_color;
+    const bool needs_uv = d.program || !d.white_texture;
+    RowProgram row_program = nullptr;
+    if (!d.per_pixel) row_program = d.program ? row_form_of(d.program) : default_row_program;
+
+    FragmentInput input;
+    input.uniforms = d.uniforms;
+    input.texture = &d.texture;
+    input.color = flat;
+    for (int64_t row = first_y; row <= last_y; ++row) {
+        int64_t lo = first_x, hi = last_x;
+        for (const Edge& edge : edges)
+            narrow_span(edge.at_origin + row * edge.step_y, edge.step_x, &lo, &hi);
+        if (lo > hi) continue;
+        const int count = static_cast<int>(hi - lo + 1);
+        uint8_t* out = target.rgba + (static_cast<size_t>(row) * target.width + lo) * 4;
+        if (solid) {
+            if (d.per_pixel)
+                for (int i = 0; i < count; ++i) blend_reference(out + i * 4, flat, d.alpha_blend);
+            else
+                blend_run(out, count, flat, d.alpha_blend);
+            continue;
+        }
+        const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
+        const auto start = [cx, cy](const Plane& pl) {
+            return static_cast<float>(pl.c + pl.dx * cx + pl.dy * cy);
+        };
+        const float u0 = start(planes.u), v0 = start(planes.v);
+        const float du = static_cast<float>(planes.u.dx), dv = static_cast<float>(planes.v.dx);
+        const float r0 = start(planes.r), g0 = start(planes.g), b0 = start(planes.b),
+                    a0 = start(planes.a);
+        const float dr = static_cast<float>(planes.r.dx), dg = static_cast<float>(planes.g.dx),
+                    db = static_cast<float>(planes.b.dx), da = static_cast<float>(planes.a.dx);
+        if (row_program) {
+            Row span;
+            span.pixels = out;
+            span.count = count;
+            span.u = u0;
+            span.v = v0;
+            span.du = du;
+            span.dv = dv;
+            span.flat_color = flat_color;
+            span.color = flat_color ? flat : FragmentColor{r0, g0, b0, a0};
+            span.dcolor = {dr, dg, db, da};
+            span.uniforms = d.uniforms;
+            span.texture = d.program || !d.white_texture ? &d.texture : nullptr;
+            span.alpha_blend = d.alpha_blend;
+            row_program(span);
+            continue;
+        }
+        for (int i = 0; i < count; ++i, out += 4) {
+            const float k = static_cast<float>(i);
+            if (needs_uv) {
+                input.u = u0 + du * k;
+                input.v = v0 + dv * k;
+            }
+            if (!flat_color) input.color = {r0 + dr * k, g0 + dg * k, b0 + db * k, a0 + da * k};
+            FragmentColor color;
+            if (d.program) {
+                color = d.program(input);
+            } else if (d.white_texture) {
+                color = input.color;
+            } else {
+                const FragmentColor t = sample_reference(d.texture, input.u, input.v);
+                color = {t.r * input.color.r, t.g * input.color.g, t.b * input.color.b,
+                         t.a * input.color.a};
+            }
+            blend_reference(out, color, d.alpha_blend);
+        }
+    }
+}
+
+}  // namespace
+
+void clear(const Target& target, Color8 color) {
+    if (!target.rgba || target.width <= 0 || target.height <= 0) return;
+    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};  // opaque, see blend_reference
+    const size_t count = static_cast<size_t>(target.width) * target.height;
+    uint8_t* p = target.rgba;
+    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
+}
+
+void set_row_program(FragmentProgram program, RowProgram row) {
+    if (!program) return;
+    for (RowForm& form : row_forms) {
+        if (form.program == program) {
+            form.row = row;
+            if (!row) form.program = nullptr;
+            return;
+        }
+    }
+    if (!row) return;
+    for (RowForm& form : row_forms) {
+        if (!form.program) {
+            form = {program, row};
+            return;
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend) {
+    sse2::blend_run(pixel, 1, color, alpha_blend);
+}
+
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend) {
+    sse2::blend_row(pixels, colors, count, alpha_blend);
+}
+
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
+    sse2::blend_run(pixels, count, color, alpha_blend);
+}
+
+void sample_row(const TextureSampler& texture, const float* u, float v, int count,
+                FragmentColor* out) {
+    sse2::sample_row(texture, u, v, count, out);
+}
+
+#else
+
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend) {
+    blend_reference(pixel, color, alpha_blend);
+}
+
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend) {
+    for (int i = 0; i < count; ++i) blend_reference(pixels + i * 4, colors[i], alpha_blend);
+}
+
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
+    for (int i = 0; i < count; ++i) blend_reference(pixels + i * 4, color, alpha_blend);
+}
+
+void sample_row(const TextureSampler& texture, const float* u, float v, int count,
+                FragmentColor* out) {
+    for (int i = 0; i < count; ++i) out[i] = sample_reference(texture, u[i], v);
+}
+
+#endif
+
+void draw(const Target& target, const Draw& d) {
+    if (!target.rgba || target.width <= 0 || target.height <= 0 || !d.vertices || !d.indices)
+        return;
+    Clip clip{0, 0, target.width, target.height};
+    if (d.scissor.enabled) {
+        clip.x0 = std::max(clip.x0, d.scissor.x);
+        clip.y0 = std::max(clip.y0, d.scissor.y);
+        clip.x1 = static_cast<int>(std::min<int64_t>(clip.x1, int64_t{d.scissor.x} + d.scissor.w));
+        clip.y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{d.scissor.y} + d.scissor.h));
+    }
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    for (uint32_t i = 0; i + 2 < d.index_count; i += 3) {
+        const uint16_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
+        if (a >= d.vertex_count || b >= d.vertex_count || c >= d.vertex_count) continue;
+        raster_triangle(target, d, clip, &d.vertices[a], &d.vertices[b], &d.vertices[c]);
+    }
+}
+
+}  // namespace soft
+
+FragmentColor TextureSampler::sample(float u, float v) const {
+#if defined(__SSE2__)
+    return soft::sse2::sample(*this, u, v);
+#else
+    return soft::sample_reference(*this, u, v);
+#endif
+}
+
+}  // namespace shell

@@ -1,0 +1,82 @@
+// The software rasteriser behind the drawing layer's software backend: draws
+// triangles into an RGBA8 framebuffer in memory the way the GL pipeline does
+// (pixel centres, top-left fill rule, linear attributes, bilinear clamped
+// textures, source-alpha blending, 8-bit rounding, no alpha channel).
+// Fragment programs may have a row form, registered here, that shades a whole
+// span at once.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/frame_list.h"
+#include "shell/gfx.h"
+
+namespace shell::soft {
+
+// Rows top to bottom, 4 bytes per pixel, no padding; alpha is kept at 255.
+struct Target {
+    uint8_t* rgba = nullptr;
+    int width = 0, height = 0;
+};
+
+// One draw: indexed triangles in design units under the camera.
+struct Draw {
+    const Vertex* vertices = nullptr;
+    uint32_t vertex_count = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t index_count = 0;
+    Camera camera;
+    Scissor scissor;  // origin top-left, physical pixels
+    // nullptr: the default material, texture times color.
+    FragmentProgram program = nullptr;
+    const float* uniforms = nullptr;
+    TextureSampler texture;
+    bool white_texture = false;  // the texture is the layer's 1x1 white one
+    bool alpha_blend = true;
+    // Every pixel through the fragment program and blended on its own, even
+    // where a row form or a fast path exists: the reference they must match.
+    bool per_pixel = false;
+};
+
+// The whole target, whatever the scissor.
+void clear(const Target& target, Color8 color);
+void draw(const Target& target, const Draw& draw);
+
+// One span of a triangle's row as a row program gets it: `count` pixels from
+// `pixels` on. Pixel i's inputs are the start values plus i times the steps,
+// in float as `u + du * float(i)`, which is what the fragment program gets
+// per pixel.
+struct Row {
+    uint8_t* pixels = nullptr;
+    int count = 0;
+    float u = 0, v = 0, du = 0, dv = 0;
+    FragmentColor color;   // at the first pixel
+    FragmentColor dcolor;  // per pixel; unused when flat_color
+    bool flat_color = true;
+    const float* uniforms = nullptr;
+    const TextureSampler* texture = nullptr;
+    bool alpha_blend = true;
+};
+
+// Shades and blends a span. It must write exactly the bytes that running the
+// fragment program on each pixel and blending the result would.
+using RowProgram = void (*)(const Row& row);
+
+// Gives the rasteriser the row form of a fragment program (null removes it).
+void set_row_program(FragmentProgram program, RowProgram row);
+
+// Blending as the rasteriser does it (source over destination, the result
+// rounded to bytes, the destination's alpha kept; an opaque source or a
+// material without blending writes alpha 255; alpha 0 leaves the pixel).
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend);
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend);
+// One color over `count` pixels, each rounded as blend_pixel rounds it.
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend);
+// texture.sample(u[i], v) into out[i].
+void sample_row(const TextureSampler& texture, const float* u, float v, int count,
+                FragmentColor* out);
+
+// The row form of the shape shader's fragment program (shape_shader.cpp).
+void shape_row(const Row& row);
+
+}  // namespace shell::soft

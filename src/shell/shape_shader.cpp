@@ -1,0 +1,247 @@
+// The shape shader in its three forms: the GLSL text GL compiles, its C++
+// twin the software renderer runs per pixel, and the row form of the twin
+// that gives the same bytes a span at a time.
+#include "shell/shape_shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/raster.h"
+
+namespace shell {
+
+const char* const shape_fragment_source =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "varying mediump vec2 uv;\n"
+    "varying lowp vec4 color;\n"
+    "uniform sampler2D Texture;\n"
+    "uniform vec2 u_size;     // quad size, physical px\n"
+    "uniform float u_radius;  // corner radius, px\n"
+    "uniform float u_stroke;  // > 0: outline of this width instead of a fill\n"
+    "uniform float u_blur;    // edge softness, px (1 = plain antialiasing)\n"
+    "uniform float u_checker; // > 0: composite over a checkerboard of this cell size\n"
+    "uniform vec2 u_inset;    // texture is squeezed inward by this uv fraction\n"
+    "void main() {\n"
+    "    vec2 p = (uv - 0.5) * u_size;\n"
+    "    vec2 half_size = u_size * 0.5 - (u_blur - 1.0) * 0.5;\n"
+    "    vec2 q = abs(p) - (half_size - u_radius);\n"
+    "    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;\n"
+    "    float a = clamp(0.5 - d / u_blur, 0.0, 1.0);\n"
+    "    if (u_stroke > 0.0) a *= clamp(0.5 + d + u_stroke, 0.0, 1.0);\n"
+    "    vec2 t = clamp((uv - u_inset) / (1.0 - 2.0 * u_inset), 0.002, 0.998);\n"
+    "    vec4 c = texture2D(Texture, t) * color;\n"
+    "    if (u_checker > 0.0) {\n"
+    "        vec2 g = floor(uv * u_size / u_checker);\n"
+    "        float k = mod(g.x + g.y, 2.0);\n"
+    "        c = vec4(mix(mix(vec3(1.0), vec3(0.76), k), c.rgb, c.a), 1.0);\n"
+    "    }\n"
+    "    gl_FragColor = vec4(c.rgb, c.a * a);\n"
+    "}";
+
+namespace {
+
+// The fragment shader above in C++ for the software renderer, line for line
+// the same math in float. Uniforms in declaration order: u_size (2),
+// u_radius, u_stroke, u_blur, u_checker, u_inset (2). The terms that are the
+// same for every pixel of a draw are computed once, as the same operations.
+
+// std::floor, signed zero included; without the library call where the
+// value fits an int.
+float floor_exact(float x) {
+    if (!(std::fabs(x) < 2147483520.0f)) return std::floor(x);  // also infinities and NaN
+    const float t = static_cast<float>(static_cast<int>(x));
+    return std::copysign(t > x ? t - 1.0f : t, x);
+}
+
+struct ShapeProgram {
+    float size_x, size_y, radius, stroke, blur, checker, inset_x, inset_y;
+    float edge_x, edge_y;        // half_size - u_radius
+    float squeeze_x, squeeze_y;  // 1.0 - 2.0 * u_inset
+
+    explicit ShapeProgram(const float* u)
+        : size_x(u[0]), size_y(u[1]), radius(u[2]), stroke(u[3]), blur(u[4]), checker(u[5]),
+          inset_x(u[6]), inset_y(u[7]) {
+        const float half_x = size_x * 0.5f - (blur - 1.0f) * 0.5f;
+        const float half_y = size_y * 0.5f - (blur - 1.0f) * 0.5f;
+        edge_x = half_x - radius;
+        edge_y = half_y - radius;
+        squeeze_x = 1.0f - 2.0f * inset_x;
+        squeeze_y = 1.0f - 2.0f * inset_y;
+    }
+
+    // q = abs(p) - (half_size - u_radius), one axis at a time.
+    float qx(float u) const { return std::fabs((u - 0.5f) * size_x) - edge_x; }
+    float qy(float v) const { return std::fabs((v - 0.5f) * size_y) - edge_y; }
+    float distance(float qx, float qy) const {
+        const float mx = std::max(qx, 0.0f), my = std::max(qy, 0.0f);
+        return std::sqrt(mx * mx + my * my) + std::min(std::max(qx, qy), 0.0f) - radius;
+    }
+    float fill(float d) const { return std::clamp(0.5f - d / blur, 0.0f, 1.0f); }
+    float ring(float d) const { return std::clamp(0.5f + d + stroke, 0.0f, 1.0f); }
+    float coverage(float d) const {
+        float a = fill(d);
+        if (stroke > 0.0f) a *= ring(d);
+        return a;
+    }
+    // The color before coverage: texture times color, over the checkerboard.
+    float tex_x(float u) const { return std::clamp((u - inset_x) / squeeze_x, 0.002f, 0.998f); }
+    float tex_y(float v) const { return std::clamp((v - inset_y) / squeeze_y, 0.002f, 0.998f); }
+    float cell_x(float u) const { return floor_exact(u * size_x / checker); }
+    float cell_y(float v) const { return floor_exact(v * size_y / checker); }
+    static float board(float gx, float gy) {
+        const float k = (gx + gy) - 2.0f * floor_exact((gx + gy) / 2.0f);
+        return 1.0f + (0.76f - 1.0f) * k;
+    }
+    static FragmentColor tinted(const FragmentColor& t,
+                                       const FragmentColor& color) {
+        return {t.r * color.r, t.g * color.g, t.b * color.b, t.a * color.a};
+    }
+    static FragmentColor on_board(const FragmentColor& c, float board) {
+        return {board + (c.r - board) * c.a, board + (c.g - board) * c.a,
+                board + (c.b - board) * c.a, 1.0f};
+    }
+    FragmentColor paint(float u, float v, const FragmentColor& color,
+                               const TextureSampler& texture) const {
+        const FragmentColor c = tinted(texture.sample(tex_x(u), tex_y(v)), color);
+        return checker > 0.0f ? on_board(c, board(cell_x(u), cell_y(v))) : c;
+    }
+};
+
+}  // namespace
+
+FragmentColor shape_fragment(const FragmentInput& in) {
+    const ShapeProgram shape(in.uniforms);
+    const float a = shape.coverage(shape.distance(shape.qx(in.u), shape.qy(in.v)));
+    // Uncovered: the result's alpha is 0 whatever the color, and a pixel
+    // blended with alpha 0 keeps its value.
+    if (a == 0.0f) return {0.0f, 0.0f, 0.0f, 0.0f};
+    const FragmentColor c = shape.paint(in.u, in.v, in.color, *in.texture);
+    return {c.r, c.g, c.b, c.a * a};
+}
+
+namespace {
+
+// shape.tex_x(row.u + row.du * float(first + k)) into tx[k] for k < count.
+void tex_x_row(const ShapeProgram& shape, const soft::Row& row, int first, int count, float* tx) {
+    for (int k = 0; k < count; ++k)
+        tx[k] = shape.tex_x(row.u + row.du * static_cast<float>(first + k));
+}
+
+// The pixels [first, end) of an upright quad's row where the coverage is 1:
+// each gets its color times 1. A texture one texel wide gives the same sample
+// all along the row, and with a flat color the checkerboard then gives one of
+// two colors, the same over a whole cell.
+void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int first, int end) {
+    const TextureSampler& texture = *row.texture;
+    uint8_t* const pixels = row.pixels;
+    const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
+    const bool checker = shape.checker > 0.0f;
+    const float ty = shape.tex_y(v);
+    const float gy = checker ? shape.cell_y(v) : 0.0f;
+    const bool constant_texture =
+        texture.width == 1 || !texture.rgba || texture.width <= 0 || texture.height <= 0;
+    if (constant_texture && row.flat_color) {
+        const FragmentColor c = shape.tinted(texture.sample(shape.tex_x(u_at(first)), ty), row.color);
+        if (!checker) {
+            soft::blend_run(pixels + first * 4, end - first, c, true);
+            return;
+        }
+        for (int i = first; i < end;) {
+            const float gx = shape.cell_x(u_at(i));
+            int next = i + 1;
+            while (next < end && shape.cell_x(u_at(next)) == gx) ++next;
+            const FragmentColor b = shape.on_board(c, shape.board(gx, gy));
+            soft::blend_run(pixels + i * 4, next - i, b, true);
+            i = next;
+        }
+        return;
+    }
+    constexpr int chunk = 64;
+    float tx[chunk];
+    FragmentColor colors[chunk];
+    for (int i = first; i < end; i += chunk) {
+        const int n = std::min(chunk, end - i);
+        tex_x_row(shape, row, i, n, tx);
+        soft::sample_row(texture, tx, ty, n, colors);
+        for (int k = 0; k < n; ++k) {
+            FragmentColor color = row.color;
+            if (!row.flat_color) {
+                const float f = static_cast<float>(i + k);
+                color = {row.color.r + row.dcolor.r * f, row.color.g + row.dcolor.g * f,
+                         row.color.b + row.dcolor.b * f, row.color.a + row.dcolor.a * f};
+            }
+            FragmentColor c = shape.tinted(colors[k], color);
+            if (checker) c = shape.on_board(c, shape.board(shape.cell_x(u_at(i + k)), gy));
+            colors[k] = c;
+        }
+        soft::blend_row(pixels + i * 4, colors, n, true);
+    }
+}
+
+}  // namespace
+
+// shape_fragment over a span of a row, blended. Along a row of an upright
+// quad v is constant and u moves one way, so |p.x| falls and then rises, and
+// the distance, which grows with |p.x| (every step of it is monotonic in
+// float too), falls and then rises: the pixels whose fill coverage is exactly
+// 1 form one run, and so do those where an outline's inner edge leaves
+// nothing. Only the pixels outside that run are evaluated one by one; inside
+// it the coverage is known without computing it.
+void soft::shape_row(const Row& row) {
+    const ShapeProgram shape(row.uniforms);
+    const TextureSampler& texture = *row.texture;
+    const int count = row.count;
+    uint8_t* const pixels = row.pixels;
+    const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
+    const auto color_at = [&row](int i) -> FragmentColor {
+        if (row.flat_color) return row.color;
+        const float k = static_cast<float>(i);
+        return {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
+                row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
+    };
+    const float* u = row.uniforms;
+    bool finite = std::isfinite(row.u) && std::isfinite(row.du) && std::isfinite(row.v);
+    for (int i = 0; i < 8; ++i) finite = finite && std::isfinite(u[i]);
+    if (row.dv != 0.0f || !row.alpha_blend || !finite || !(shape.blur > 0.0f) ||
+        shape.squeeze_x == 0.0f || shape.squeeze_y == 0.0f) {
+        FragmentInput in;
+        in.uniforms = row.uniforms;
+        in.texture = row.texture;
+        for (int i = 0; i < count; ++i) {
+            in.u = u_at(i);
+            in.v = row.v + row.dv * static_cast<float>(i);
+            in.color = color_at(i);
+            soft::blend_pixel(pixels + i * 4, shape_fragment(in), row.alpha_blend);
+        }
+        return;
+    }
+    const float v = row.v;  // every pixel's, since dv is 0
+    const float qy = shape.qy(v);
+    const auto distance_at = [&](int i) { return shape.distance(shape.qx(u_at(i)), qy); };
+    const auto shade = [&](int i, float a) {
+        if (a == 0.0f) return;
+        const FragmentColor c = shape.paint(u_at(i), v, color_at(i), texture);
+        soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true);
+    };
+    // From both ends inward up to the run.
+    const bool outline = shape.stroke > 0.0f;
+    const auto in_run = [&](float d) { return outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f; };
+    int first = 0;
+    for (; first < count; ++first) {
+        const float d = distance_at(first);
+        if (in_run(d)) break;
+        shade(first, shape.coverage(d));
+    }
+    if (first == count) return;
+    int last = count - 1;
+    for (; last > first; --last) {
+        const float d = distance_at(last);
+        if (in_run(d)) break;
+        shade(last, shape.coverage(d));
+    }
+    if (outline) return;  // coverage 0 inside the outline
+    fill_run(shape, row, v, first, last + 1);
+}
+
+}  // namespace shell
