@@ -5,39 +5,58 @@
 # or "frame" for one frame of the window's own work and for the software
 # renderer's drawing of a whole frame, which open a window on a private Xvfb
 # display, or "idle" for the program's idle CPU, startup time
-# and memory next to gcolor3 and Gpick, which installs what it needs with
-# apt-get when run as root); without it every group runs.
+# and memory next to gcolor3 and Gpick, or "drag" for a drag of the OKLCH
+# lightness slider at four window sizes next to gcolor3's drag in its
+# triangle, on the software renderer and on OpenGL; the last two install what
+# they need with apt-get when run as root); without it every group runs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 group=${1:-}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
+configure() {
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
+}
 
-run_idle() {
+# Installs the Debian packages among the arguments that are missing.
+need_packages() {
     missing=""
-    for package in gcolor3 gpick xdotool xvfb libgl1-mesa-dri; do
+    for package in "$@"; do
         dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
     done
-    if [ -n "$missing" ]; then
-        if [ "$(id -u)" -ne 0 ]; then
-            echo "bench.sh idle: missing packages:$missing (run as root to install them)" >&2
-            exit 1
-        fi
-        apt-get update
-        # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "bench.sh $group: missing packages:$missing (run as root to install them)" >&2
+        exit 1
     fi
+    apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+}
+
+run_idle() {
+    need_packages gcolor3 gpick xdotool xvfb libgl1-mesa-dri
+    configure
     cmake --build "$build" -j8 --target zedudoz
     python3 "$root/bench/idle_compare.py" "$build/zedudoz" 3
 }
 
-if [ "$group" = idle ]; then
-    run_idle
-    exit 0
-fi
+run_drag() {
+    # The drag driver's X extensions are found when the build is configured.
+    need_packages gcolor3 xdotool xvfb x11-apps libgl1-mesa-dri libxtst-dev libxdamage-dev
+    configure
+    cmake --build "$build" -j8 --target zedudoz drag_driver
+    python3 "$root/bench/drag_compare.py" "$build/zedudoz" "$build/bench/drag_driver" 3
+}
+
+case "$group" in
+    idle) run_idle; exit 0 ;;
+    drag) run_drag; exit 0 ;;
+esac
+
+configure
 
 cmake --build "$build" -j8 --target zedudoz_bench bench_frame bench_soft_frame
 
@@ -63,4 +82,5 @@ fi
 
 if [ -z "$group" ]; then
     run_idle
+    run_drag
 fi
