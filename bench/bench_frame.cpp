@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/chart_fill.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -78,14 +79,27 @@ void channel_drag_frame(benchmark::State& state, AppState& app, ColorFormat form
     report_draw_counts(state, drawn);
 }
 
-// The first frame that shows the chromaticity chart builds its texture.
-void first_chart_frame(benchmark::State& state, AppState& app) {
-    const int drawn = settle(app, ColorFormat::XYY);
+// The first frame that shows the chromaticity chart, after a frame in
+// another format, by how far the worker has got with the chart's pixels: done
+// (as when the user opens the chart a frame or more after the program
+// started), just started (the frame waits for it), or never started (the
+// frame fills them itself).
+enum class ChartFillAt { done, started, none };
+
+void first_chart_frame(benchmark::State& state, AppState& app, ChartFillAt fill) {
+    const int drawn = settle(app, ColorFormat::RGBA);
     std::vector<uint8_t> pixels;
     for (auto _ : state) {
         state.PauseTiming();
         if (app.chart_texture) shell::destroy_texture(*app.chart_texture);
         app.chart_texture.reset();
+        app.format = ColorFormat::RGBA;
+        if (fill != ChartFillAt::none) start_chart_fill(app.chart_fill);
+        if (fill == ChartFillAt::done) {
+            app.chart_fill.pixels.wait();
+            untimed_frame(app);  // the frame that makes the finished pixels the texture
+        }
+        app.format = ColorFormat::XYY;
         state.ResumeTiming();
         run_frame(app);
         untimed_end_of_frame(state, pixels);
@@ -99,6 +113,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppState> app = open_bench_window("bench_frame", shell::Renderer::automatic);
     if (!app) return 1;
     AppState& a = *app;
+    // Before any other: the one chart frame whose texts and glyphs have
+    // never been drawn, as in the program. A single sample.
+    benchmark::RegisterBenchmark("frame/first_chart_frame_of_the_run", [&a](benchmark::State& s) {
+        first_chart_frame(s, a, ChartFillAt::done);
+    })->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(1);
     benchmark::RegisterBenchmark("frame/rgba_idle", [&a](benchmark::State& s) { idle_frame(s, a); })
         ->Unit(benchmark::kMicrosecond);
     // Pushing the caches out takes far longer than the frame: a fixed count.
@@ -120,8 +139,16 @@ int main(int argc, char** argv) {
             channel_drag_frame(s, a, c.format, c.channel);
         })->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("frame/first_chart_frame",
-                                 [&a](benchmark::State& s) { first_chart_frame(s, a); })
-        ->Unit(benchmark::kMicrosecond);
+    struct ChartCase {
+        const char* name;
+        ChartFillAt fill;
+    };
+    for (const ChartCase& c : {ChartCase{"frame/first_chart_frame", ChartFillAt::done},
+                               ChartCase{"frame/first_chart_frame_fill_running", ChartFillAt::started},
+                               ChartCase{"frame/first_chart_frame_unfilled", ChartFillAt::none}}) {
+        benchmark::RegisterBenchmark(c.name, [&a, c](benchmark::State& s) {
+            first_chart_frame(s, a, c.fill);
+        })->Unit(benchmark::kMicrosecond);
+    }
     return run_benchmarks(argc, argv);
 }

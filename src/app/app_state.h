@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_fill.h"
 #include "color/color_format.h"
 #include "color/color_state.h"
 #include "color/convert.h"
@@ -49,6 +50,8 @@ struct AppState : DrawState {
     shell::Texture gray_plane;
     shell::Texture format_plane;
     std::optional<shell::Texture> chart_texture;
+    // The chart texture's pixels while a worker fills them.
+    ChartFill chart_fill;
     // Pixels of a plane being refilled, kept between frames so that a drag
     // that refills every frame does not allocate.
     std::vector<uint8_t> plane_pixels;

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/area_layout.h"
+#include "app/chart_fill.h"
 #include "app/color_area.h"
 #include "color/color_state.h"
 #include "color/munsell.h"
@@ -107,8 +108,7 @@ AreaRebuilds refresh_area_cache_keys(AppState& app, const Rgba8& rgba8) {
 
 void ensure_chart_texture(AppState& app) {
     if (app.chart_texture) return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(chart_texture_width) * chart_texture_height * 4);
-    fill_chart_texture(pixels);
+    const std::vector<uint8_t> pixels = take_chart_pixels(app.chart_fill);
     app.chart_texture = shell::create_texture(chart_texture_width, chart_texture_height, pixels.data());
 }
 
@@ -129,5 +129,8 @@ void update_area_caches(AppState& app) {
         refill(app.plane_pixels, app.format_plane, plane_size, plane_size,
                [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, out); });
     }
-    if (rebuilds.chart_texture) ensure_chart_texture(app);
+    // Pixels the worker has finished become the texture at once, so that the
+    // first chart frame only draws.
+    if (rebuilds.chart_texture || (!app.chart_texture && chart_fill_done(app.chart_fill)))
+        ensure_chart_texture(app);
 }

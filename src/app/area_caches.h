@@ -39,6 +39,7 @@ AreaRebuilds refresh_area_cache_keys(AppState& app, const Rgba8& rgba8);
 void update_plane_marker(ColorState& color, ColorFormat format, const Rgba8& rgba8,
                          ColorFormat& marker_format, Rgba8& marker_rgba);
 
-// The chromaticity chart's texture, made the first time a chart is shown and
-// kept for the run.
+// The chromaticity chart's texture, made from the worker's pixels as soon as
+// they are done, or when a chart is first shown (waiting for them if need
+// be), and kept for the run.
 void ensure_chart_texture(AppState& app);

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/app_state.h"
+#include "app/chart_fill.h"
 #include "desktop/desktop.h"
 #include "shell/gfx.h"
 #include "shell/window.h"
@@ -28,10 +29,8 @@ int run_main() {
         std::fprintf(stderr, "zedudoz: %s\n", error.c_str());
         return 1;
     }
-    bool first = true;
-    while (true) {
+    for (bool first = true;; first = false) {
         if (!first) desktop::pace_frame(app->refresh_rate, app->frame_start);
-        first = false;
         if (!shell::pump_events()) return 0;  // the window was closed
         switch (run_frame(*app)) {
             case FrameResult::running:
@@ -43,5 +42,8 @@ int run_main() {
                 return 1;
         }
         shell::end_frame();
+        // The chart's pixels are filled once the first frame is on screen,
+        // unless that frame showed the chart and made them itself.
+        if (first && !app->chart_texture) start_chart_fill(app->chart_fill);
     }
 }
