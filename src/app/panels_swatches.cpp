@@ -1,9 +1,10 @@
 // The "New" and "Current" swatches; a click on "Current" goes back to the
-// last copied color.
+// last copied color, and "New" tells the contrast between the two.
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "draw/text.h"
+#include "text/contrast_text.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ void draw_swatches(AppState& app, const Rgba8& rgba8) {
 
     // Each swatch rounds only its outer corners: a square rectangle covers
     // the rounded ones where the two meet.
-    checker_round_rect(app, content_rect(app, 314, 14, 84, 36), swatch_radius, swatch_checker_cell,
-                       now);
+    const Rect fresh = content_rect(app, 314, 14, 84, 36);
+    checker_round_rect(app, fresh, swatch_radius, swatch_checker_cell, now);
     checker_round_rect(app, content_rect(app, 314, 26, 84, 24), 0, swatch_checker_cell, now);
     const Rect current = content_rect(app, 314, 50, 84, 36);
     checker_round_rect(app, current, swatch_radius, swatch_checker_cell, last);
@@ -32,6 +33,9 @@ void draw_swatches(AppState& app, const Rgba8& rgba8) {
     draw_text(app, "Current", app.origin_x + 321, app.origin_y + 76, caption_size, true,
               swatch_caption_color(last), 0);
 
+    if (app.interactive && mouse_inside(app, fresh)) {
+        request_tooltip(app, make_contrast_text(rgba8, app.last_copied), fresh);
+    }
     const bool hovered = app.interactive && mouse_inside(app, current);
     if (!hovered) return;
     request_tooltip(app, "Go back to this color (the last one you copied)", current);

@@ -41,8 +41,8 @@ bool clicked(const AppState& app, bool hovered) {
     return hovered && app.left_pressed && app.drag.kind == DragKind::none;
 }
 
-void request_tooltip(AppState& app, const char* text, const Rect& rect) {
-    app.tooltip_text = text;
+void request_tooltip(AppState& app, std::string_view text, const Rect& rect) {
+    app.tooltip_text = std::string(text);
     app.tooltip_rect = rect;
 }
 

@@ -3,6 +3,8 @@
 // tooltip and cursor requests.
 #pragma once
 
+#include <string_view>
+
 #include "app/app_state.h"
 #include "color/convert.h"
 #include "draw/shapes.h"
@@ -26,7 +28,7 @@ bool control_hot(const AppState& app, DragTarget target, const Rect& rect, float
 // A click acts on a hovered control only while no drag runs.
 bool clicked(const AppState& app, bool hovered);
 
-void request_tooltip(AppState& app, const char* text, const Rect& rect);
+void request_tooltip(AppState& app, std::string_view text, const Rect& rect);
 
 // Channel knob centred on the track's centre line at position v (clamped).
 void draw_channel_knob(const AppState& app, const Rect& track, float v, bool hot,
