@@ -14,6 +14,7 @@
 #include "color/color_state.h"
 #include "color/convert.h"
 #include "color/sliders.h"
+#include "desktop/loupe.h"
 #include "draw/draw_state.h"
 #include "draw/shapes.h"
 #include "draw/shapes.h"
@@ -94,6 +95,8 @@ struct AppState : DrawState {
     bool picking = false;
     std::optional<ColorState> saved_color;
     double last_nudge_time = 0;
+    // The loupe's zoom (+ and - while picking), kept for the session only.
+    desktop::LoupeZoom loupe_zoom = desktop::default_loupe_zoom;
     bool editing = false;
     bool select_all = false;
     std::string edit_text;

@@ -50,17 +50,23 @@ void update_screen_pick(AppState& app, double t) {
         }
     }
 
-    const desktop::ScreenCapture capture = desktop::capture_screen(
-        cursor.x, cursor.y, desktop::loupe_capture_size, desktop::loupe_capture_size);
-    take_centre_color(app, capture,
-                      desktop::loupe_capture_centre * desktop::loupe_capture_size +
-                          desktop::loupe_capture_centre);
+    if (shell::key_pressed(shell::Key::plus) || shell::key_pressed(shell::Key::keypad_plus)) {
+        app.loupe_zoom = desktop::zoom_in(app.loupe_zoom);
+    }
+    if (shell::key_pressed(shell::Key::minus) || shell::key_pressed(shell::Key::keypad_minus)) {
+        app.loupe_zoom = desktop::zoom_out(app.loupe_zoom);
+    }
+    const desktop::LoupeScale scale = desktop::loupe_scale(app.loupe_zoom);
+    const desktop::ScreenCapture capture =
+        desktop::capture_screen(cursor.x, cursor.y, scale.capture_size, scale.capture_size);
+    take_centre_color(app, capture, scale.capture_centre * scale.capture_size + scale.capture_centre);
 
     if (desktop::loupe_exists()) {
         const desktop::LoupeAnchor anchor = desktop::loupe_anchor();
-        desktop::LoupeBitmap bitmap = desktop::compose_loupe(capture);
+        desktop::LoupeBitmap bitmap = desktop::compose_loupe(capture, app.loupe_zoom);
         desktop::premultiply_loupe(bitmap);
-        desktop::present_loupe(bitmap, desktop::place_loupe(anchor.cursor, anchor.monitor));
+        desktop::present_loupe(bitmap, desktop::place_loupe(anchor.cursor, anchor.monitor,
+                                                            desktop::loupe_gap(app.loupe_zoom)));
     }
 
     if (const std::optional<desktop::ScreenPoint> click = desktop::take_pending_click()) {

@@ -20,11 +20,7 @@ constexpr Rgb panel_border{220, 210, 205};
 constexpr uint8_t panel_border_alpha = 230;
 
 constexpr int32_t magnifier_origin = 8;
-constexpr int32_t magnification = 8;
-constexpr int32_t magnifier_size = loupe_capture_size * magnification;  // 248
-// The centre block spans magnifier pixels centre_first .. centre_last.
-constexpr int32_t centre_first = loupe_capture_centre * magnification;
-constexpr int32_t centre_last = centre_first + magnification - 1;
+constexpr int32_t magnifier_size = 248;
 constexpr Rgb centre_frame{255, 255, 255};
 constexpr Rgb centre_marker{226, 74, 62};
 // Grid lines: luminance weights (per mille) and the light/dark threshold.
@@ -88,23 +84,51 @@ Rgb grid_line(Rgb c) {
     return {line(c.r), line(c.g), line(c.b)};
 }
 
-bool in_centre(int32_t v) { return v >= centre_first && v <= centre_last; }
+// The magnified block of one zoom: where it starts inside the magnifier,
+// the centre block's first and last magnifier pixel, and the offsets in
+// that block that keep the captured color inside the red marker.
+struct MagnifierLayout {
+    LoupeScale scale;
+    int32_t inset;
+    int32_t centre_first, centre_last;
+    bool kept[16];
+};
 
-void draw_magnifier(LoupeBitmap& bitmap, const ScreenCapture& capture) {
-    for (int32_t my = 0; my < magnifier_size; ++my)
-        for (int32_t mx = 0; mx < magnifier_size; ++mx) {
-            Rgb c = captured(capture, mx / magnification, my / magnification);
-            if (mx % magnification == 0 || my % magnification == 0) c = grid_line(c);
-            const bool frame_row = (my == centre_first - 1 || my == centre_last + 1) && in_centre(mx);
-            const bool frame_column = (mx == centre_first - 1 || mx == centre_last + 1) && in_centre(my);
+MagnifierLayout magnifier_layout(LoupeZoom zoom) {
+    MagnifierLayout m{loupe_scale(zoom), 0, 0, 0, {}};
+    const int32_t mag = m.scale.magnification;
+    m.inset = (magnifier_size - m.scale.capture_size * mag) / 2;
+    m.centre_first = m.scale.capture_centre * mag;
+    m.centre_last = m.centre_first + mag - 1;
+    // 8x: a two-pixel ring and cross, four single pixels kept; 16x the same
+    // doubled; 4x a one-pixel ring around a kept 2 x 2 square.
+    switch (zoom) {
+    case LoupeZoom::x4: m.kept[1] = m.kept[2] = true; break;
+    case LoupeZoom::x8: m.kept[2] = m.kept[5] = true; break;
+    case LoupeZoom::x16: m.kept[4] = m.kept[5] = m.kept[10] = m.kept[11] = true; break;
+    }
+    return m;
+}
+
+void draw_magnifier(LoupeBitmap& bitmap, const ScreenCapture& capture, LoupeZoom zoom) {
+    const MagnifierLayout m = magnifier_layout(zoom);
+    const int32_t mag = m.scale.magnification;
+    const int32_t size = m.scale.capture_size * mag;
+    const auto in_centre = [&m](int32_t v) { return v >= m.centre_first && v <= m.centre_last; };
+    for (int32_t my = 0; my < size; ++my)
+        for (int32_t mx = 0; mx < size; ++mx) {
+            Rgb c = captured(capture, mx / mag, my / mag);
+            if (mx % mag == 0 || my % mag == 0) c = grid_line(c);
+            const bool frame_row =
+                (my == m.centre_first - 1 || my == m.centre_last + 1) && in_centre(mx);
+            const bool frame_column =
+                (mx == m.centre_first - 1 || mx == m.centre_last + 1) && in_centre(my);
             if (frame_row || frame_column) c = centre_frame;
             if (in_centre(mx) && in_centre(my)) {
-                // Four points inside the ring and cross keep the captured color.
-                const bool kept = (mx - centre_first == 2 || mx - centre_first == 5) &&
-                                  (my - centre_first == 2 || my - centre_first == 5);
+                const bool kept = m.kept[mx - m.centre_first] && m.kept[my - m.centre_first];
                 if (!kept) c = centre_marker;
             }
-            put(bitmap, mx + magnifier_origin, my + magnifier_origin, c);
+            put(bitmap, mx + magnifier_origin + m.inset, my + magnifier_origin + m.inset, c);
         }
 }
 
@@ -119,11 +143,25 @@ void draw_swatch(LoupeBitmap& bitmap, Rgb centre) {
 
 }  // namespace
 
-LoupeBitmap compose_loupe(const ScreenCapture& capture) {
+LoupeScale loupe_scale(LoupeZoom zoom) {
+    switch (zoom) {
+    case LoupeZoom::x4: return {4, 61, 30};
+    case LoupeZoom::x8: return {8, loupe_capture_size, loupe_capture_centre};
+    case LoupeZoom::x16: return {16, 15, 7};
+    }
+    return {8, loupe_capture_size, loupe_capture_centre};
+}
+
+LoupeZoom zoom_in(LoupeZoom zoom) { return zoom == LoupeZoom::x4 ? LoupeZoom::x8 : LoupeZoom::x16; }
+
+LoupeZoom zoom_out(LoupeZoom zoom) { return zoom == LoupeZoom::x16 ? LoupeZoom::x8 : LoupeZoom::x4; }
+
+LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom) {
     LoupeBitmap bitmap;
     draw_panel(bitmap);
-    draw_magnifier(bitmap, capture);
-    const Rgb centre = captured(capture, loupe_capture_centre, loupe_capture_centre);
+    draw_magnifier(bitmap, capture, zoom);
+    const LoupeScale scale = loupe_scale(zoom);
+    const Rgb centre = captured(capture, scale.capture_centre, scale.capture_centre);
     draw_swatch(bitmap, centre);
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", centre.r, centre.g, centre.b);

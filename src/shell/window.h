@@ -103,6 +103,10 @@ enum class Key : uint8_t {
     right_ctrl,
     left_super,
     right_super,
+    plus,  // also "=", which carries "+" on US layouts
+    minus,
+    keypad_plus,
+    keypad_minus,
     count
 };
 

@@ -102,6 +102,11 @@ int key_index(SDL_Keycode code) {
         case SDLK_RCTRL: return static_cast<int>(Key::right_ctrl);
         case SDLK_LGUI: return static_cast<int>(Key::left_super);
         case SDLK_RGUI: return static_cast<int>(Key::right_super);
+        case SDLK_PLUS:
+        case SDLK_EQUALS: return static_cast<int>(Key::plus);
+        case SDLK_MINUS: return static_cast<int>(Key::minus);
+        case SDLK_KP_PLUS: return static_cast<int>(Key::keypad_plus);
+        case SDLK_KP_MINUS: return static_cast<int>(Key::keypad_minus);
         default: return -1;
     }
 }

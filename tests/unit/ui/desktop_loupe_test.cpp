@@ -152,6 +152,67 @@ TEST(LoupeMagnifier, CentreFrameAndMarkerKeepFourCapturedPoints) {
     EXPECT_EQ(not_red, (std::set<std::pair<int, int>>{{2, 2}, {5, 2}, {2, 5}, {5, 5}}));
 }
 
+TEST(LoupeZoom, FourAndSixteenTimesCentreTheirBlockAndFrameTheCentre) {
+    struct Case {
+        desktop::LoupeZoom zoom;
+        int magnification, across, block, kept;
+    };
+    // Inside the red marker the captured color shows in a 2 x 2 square at
+    // 4x, four single pixels at 8x and four 2 x 2 squares at 16x.
+    const Case cases[] = {{desktop::LoupeZoom::x4, 4, 61, 244, 4},
+                          {desktop::LoupeZoom::x8, 8, 31, 248, 4},
+                          {desktop::LoupeZoom::x16, 16, 15, 240, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.magnification);
+        const desktop::LoupeScale scale = desktop::loupe_scale(c.zoom);
+        ASSERT_EQ(scale.magnification, c.magnification);
+        ASSERT_EQ(scale.capture_size, c.across);
+        ASSERT_EQ(scale.capture_centre, c.across / 2);
+        ASSERT_EQ(c.across * c.magnification, c.block);
+        // R from the column, G from the row, B 50 so no pixel is black.
+        desktop::ScreenCapture capture = desktop::black_capture(c.across, c.across);
+        for (int row = 0; row < c.across; ++row)
+            for (int column = 0; column < c.across; ++column) {
+                uint8_t* p = capture.rgba.data() + (row * c.across + column) * 4;
+                p[0] = static_cast<uint8_t>(column * 4);
+                p[1] = static_cast<uint8_t>(row * 4);
+                p[2] = 50;
+            }
+        const LoupeBitmap loupe = desktop::compose_loupe(capture, c.zoom);
+        const int first = 8 + (248 - c.block) / 2;
+        // Outside the block, inside the magnifier: the panel.
+        if (first > 8) {
+            EXPECT_EQ(at(loupe, 8, 130), panel_fill);
+            EXPECT_EQ(at(loupe, first + c.block, 130), panel_fill);
+        }
+        // Block (column 2, row 3) in its true color away from the grid line.
+        const int x = first + 2 * c.magnification + 1;
+        const int y = first + 3 * c.magnification + 1;
+        EXPECT_EQ(at(loupe, x, y), opaque(8, 12, 50));
+        // The last captured pixel fills the block's last magnifier pixel.
+        const int last = first + c.block - 1;
+        EXPECT_EQ(at(loupe, last, last), opaque(static_cast<uint8_t>((c.across - 1) * 4),
+                                                static_cast<uint8_t>((c.across - 1) * 4), 50));
+        // The centre block: red at its corner, framed in white just outside.
+        const int centre = first + scale.capture_centre * c.magnification;
+        EXPECT_EQ(at(loupe, centre, centre), opaque(226, 74, 62));
+        EXPECT_EQ(at(loupe, centre + c.magnification / 2, centre - 1), opaque(255, 255, 255));
+        EXPECT_EQ(at(loupe, centre - 1, centre + c.magnification / 2), opaque(255, 255, 255));
+        EXPECT_EQ(at(loupe, centre + c.magnification, centre + 1), opaque(255, 255, 255));
+        int kept = 0;
+        const Bgra centre_color = opaque(static_cast<uint8_t>(scale.capture_centre * 4),
+                                         static_cast<uint8_t>(scale.capture_centre * 4), 50);
+        for (int dy = 0; dy < c.magnification; ++dy)
+            for (int dx = 0; dx < c.magnification; ++dx)
+                kept += at(loupe, centre + dx, centre + dy) == centre_color ? 1 : 0;
+        EXPECT_EQ(kept, c.kept);
+    }
+    EXPECT_EQ(desktop::zoom_in(desktop::LoupeZoom::x16), desktop::LoupeZoom::x16);
+    EXPECT_EQ(desktop::zoom_out(desktop::LoupeZoom::x4), desktop::LoupeZoom::x4);
+    EXPECT_EQ(desktop::zoom_in(desktop::zoom_out(desktop::default_loupe_zoom)),
+              desktop::LoupeZoom::x8);
+}
+
 TEST(LoupeSwatch, CentrePixelInsideAOnePixelBorder) {
     desktop::ScreenCapture capture = gradient_capture();  // centre (120, 120, 77)
     const LoupeBitmap bitmap = desktop::compose_loupe(capture);
