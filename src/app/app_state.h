@@ -82,6 +82,7 @@ struct AppState : DrawState {
     StateFolder state_folder;
     bool store_writes = true;  // off for a self-test that would write into the per-user folder
     std::string state_problem;
+    bool state_retry = false;  // a save of the palette worked after this file's failed: try again
     std::string state_notice;
 
     // Palette.

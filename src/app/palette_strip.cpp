@@ -36,7 +36,12 @@ void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
         app.color.set_rgb8(action.color.r, action.color.g, action.color.b);
         app.color.alpha = static_cast<float>(action.color.a) / 255.0f;
     }
-    if (action.write_file) palette_slot_changed(app.palette_sync, app.palette, slot, app.frame_start);
+    if (action.write_file) {
+        palette_slot_changed(app.palette_sync, app.palette, slot, app.frame_start);
+        // The folder took this save: the state file that failed before may
+        // now be saved too.
+        if (app.palette_sync.problem.empty() && !app.state_problem.empty()) app.state_retry = true;
+    }
 }
 
 }  // namespace

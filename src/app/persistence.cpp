@@ -49,10 +49,10 @@ void sync_palette_file(AppState& app) { palette_sync_step(app.palette_sync, app.
 
 void save_state_if_changed(AppState& app, const Rgba8& rgba8) {
     const StateRecord current = settings_record(app, rgba8);
-    if (!state_needs_write(current, app.saved_settings, app.picking,
-                           shell::mouse_down(shell::MouseButton::left))) {
-        return;
-    }
+    const bool left_held = shell::mouse_down(shell::MouseButton::left);
+    const bool retry = app.state_retry && !app.picking && !left_held;
+    if (!retry && !state_needs_write(current, app.saved_settings, app.picking, left_held)) return;
+    app.state_retry = false;
     // Recorded before writing: a failed write is not retried until
     // something changes again.
     app.saved_settings = current;
@@ -61,6 +61,7 @@ void save_state_if_changed(AppState& app, const Rgba8& rgba8) {
     const FileSave save = save_state(path, current);
     app.state_problem = save.written ? std::string() : save.problem;
     if (save.set_aside) app.state_notice = set_aside_text(path, *save.set_aside);
+    if (save.written) retry_failed_palette_write(app.palette_sync, app.palette, app.frame_start);
 }
 
 std::string save_sign_text(const AppState& app) {

@@ -72,6 +72,10 @@ void palette_slot_changed(PaletteSync& sync, Palette& shown, int slot, double no
     write_pending(sync, shown, now);
 }
 
+void retry_failed_palette_write(PaletteSync& sync, Palette& shown, double now) {
+    if (sync.writes_enabled && !sync.problem.empty() && sync.pending.any()) write_pending(sync, shown, now);
+}
+
 void palette_sync_step(PaletteSync& sync, Palette& shown, double now) {
     if (now < sync.next_check) return;
     sync.next_check = now + palette_check_interval;

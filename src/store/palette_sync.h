@@ -37,6 +37,9 @@ void start_palette_sync(PaletteSync& sync, Palette& shown, const std::filesystem
 // `shown` already holds the slot's new value; it goes to the file now, or
 // as soon as the lock can be had.
 void palette_slot_changed(PaletteSync& sync, Palette& shown, int slot, double now);
+// Writes the changes a failed write left behind, when there are any: a
+// save of the other file just worked, so this one may too.
+void retry_failed_palette_write(PaletteSync& sync, Palette& shown, double now);
 // Once a frame: at most every palette_check_interval seconds, writes what
 // waits for the lock, or reads the file again when another copy changed it.
 void palette_sync_step(PaletteSync& sync, Palette& shown, double now);

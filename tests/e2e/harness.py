@@ -317,19 +317,24 @@ def read_xwd(data):
 class Program:
     """The real executable running on an XServer, driven with xdotool."""
 
-    def __init__(self, xserver, program_dir, extra_env=None, args=()):
+    def __init__(self, xserver, program_dir, extra_env=None, args=(), wrap=(), exe=None,
+                 other_windows=()):
         self.x = xserver
         self.dir = program_dir
         self.env = xserver.env(extra_env)
         self.args = args
+        self.wrap = list(wrap)  # a command the program runs under (setpriv, unshare)
+        self.exe = exe or program_dir.exe
+        self.other_windows = set(other_windows)  # windows of other copies on the same server
         self.relaunched = False
         self.launch()
         self.window = None
         self._clipboard_owner = None
 
     def launch(self):
-        self.proc = subprocess.Popen([self.dir.exe, *self.args], env=self.env, cwd=self.dir.path,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([*self.wrap, self.exe, *self.args], env=self.env,
+                                     cwd=self.dir.path, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
 
     def __enter__(self):
         self.window = self.wait_window()
@@ -372,7 +377,7 @@ class Program:
                 raise AssertionError(message)
             r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
                                env=self.env, capture_output=True, timeout=10)
-            ids = r.stdout.decode().split()
+            ids = [i for i in r.stdout.decode().split() if i not in self.other_windows]
             return ids[0] if ids else None
         try:
             return wait_for(find, timeout=timeout, what="the program's window")
