@@ -1,9 +1,14 @@
 // The OpenGL backend of the drawing layer (ES 2.0, or desktop GL 2.1 as
 // fallback): compiles the materials' shaders and submits frame lists.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "shell/gfx_backend.h"
 #include "shell/gl_api.h"
@@ -54,12 +59,25 @@ struct GlMaterial {
     bool camera_valid = false;
 };
 
+// A vertex or index buffer kept from frame to frame and refilled in place:
+// specifying its storage anew every frame (glBufferData) made the driver
+// allocate and free it every frame.
+struct StreamBuffer {
+    GLuint name = 0;
+    size_t capacity = 0;  // bytes
+};
+
+// Submissions take turns over a few buffer pairs, so that one seldom
+// refills buffers that a frame still queued on the GPU reads.
+constexpr size_t stream_buffer_pairs = 3;
+
 struct GlState {
     bool es = false;
     bool highp = false;
     // Desktop drivers without ARB_ES2_compatibility reject "#version 100".
     bool translate_to_glsl120 = false;
-    GLuint vertex_buffer = 0, index_buffer = 0;
+    std::array<StreamBuffer, stream_buffer_pairs> vertex_buffers{}, index_buffers{};
+    size_t buffer_turn = 0;
     std::vector<GlMaterial> materials;
     std::vector<GLuint> textures;  // by slot; 0 for a free slot
 };
@@ -245,9 +263,24 @@ void gl_shutdown() {
         if (material.program) gl::glDeleteProgram(material.program);
     for (const GLuint texture : gl_state.textures)
         if (texture) gl::glDeleteTextures(1, &texture);
-    if (gl_state.vertex_buffer) gl::glDeleteBuffers(1, &gl_state.vertex_buffer);
-    if (gl_state.index_buffer) gl::glDeleteBuffers(1, &gl_state.index_buffer);
+    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
+        for (const StreamBuffer& buffer : *buffers)
+            if (buffer.name) gl::glDeleteBuffers(1, &buffer.name);
     gl_state = GlState{};
+}
+
+// A software GL driver (Mesa's llvmpipe) allocates the memory it bins a
+// frame's triangles in as it draws and frees it when the frame is done. Once
+// more than 128 KB lay free at the top of the heap, glibc gave them back to
+// the kernel, and the next frame had to fault in fresh zeroed pages: about a
+// megabyte a frame, over 40 % of a drag's CPU spent in the kernel. Kept, the
+// memory serves the next frame. Blocks of 4 MB and more still come from mmap
+// and go back when freed.
+void keep_freed_memory_for_the_next_frame() {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
 }
 
 bool gl_init(std::string* error) {
@@ -283,8 +316,9 @@ bool gl_init(std::string* error) {
         gl_state.highp = precision > 0;
     }
 
-    gl::glGenBuffers(1, &gl_state.vertex_buffer);
-    gl::glGenBuffers(1, &gl_state.index_buffer);
+    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
+        for (StreamBuffer& buffer : *buffers) gl::glGenBuffers(1, &buffer.name);
+    keep_freed_memory_for_the_next_frame();
 
     std::string shader_error;
     if (!gl_create_material(0, default_fragment_source, nullptr, {}, true, &shader_error)) {
@@ -373,14 +407,25 @@ void set_vertex_pointers(uint32_t first_vertex) {
                               at(offsetof(Vertex, color)));
 }
 
+// Leaves the buffer bound to `target` holding `bytes` of `data`; its
+// storage is specified again only when it has to grow.
+void refill(GLenum target, StreamBuffer& buffer, const void* data, size_t bytes) {
+    gl::glBindBuffer(target, buffer.name);
+    if (bytes > buffer.capacity) {
+        // Half again as much, so that a frame a little larger fits too.
+        buffer.capacity = std::max(bytes + bytes / 2, size_t{16} << 10);
+        gl::glBufferData(target, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) gl::glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 int gl_submit(const FrameList& frame) {
-    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.vertex_buffer);
-    gl::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
-                     frame.vertices.data(), GL_STREAM_DRAW);
-    gl::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffer);
-    gl::glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint16_t)),
-                     frame.indices.data(), GL_STREAM_DRAW);
+    const size_t turn = gl_state.buffer_turn;
+    gl_state.buffer_turn = (turn + 1) % stream_buffer_pairs;
+    refill(GL_ARRAY_BUFFER, gl_state.vertex_buffers[turn], frame.vertices.data(),
+           frame.vertices.size() * sizeof(Vertex));
+    refill(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffers[turn], frame.indices.data(),
+           frame.indices.size() * sizeof(uint16_t));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         gl::glEnableVertexAttribArray(attribute);
     gl::glViewport(0, 0, frame.target_width, frame.target_height);

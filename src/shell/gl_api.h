@@ -20,6 +20,7 @@
     X(glBindTexture)                 \
     X(glBlendFunc)                   \
     X(glBufferData)                  \
+    X(glBufferSubData)               \
     X(glClear)                       \
     X(glClearColor)                  \
     X(glColorMask)                   \
