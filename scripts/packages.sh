@@ -6,7 +6,7 @@ libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxi-dev libgl-dev libgles-d
 libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core"
 ZED_RUN_PACKAGES="xvfb xauth"
 ZED_TEST_PACKAGES="googletest libgtest-dev python3 xvfb xauth xdotool xclip x11-utils x11-apps \
-openbox util-linux"
+openbox util-linux procps"
 
 # Installs every named package that is missing.
 ensure_packages() {

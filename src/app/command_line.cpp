@@ -20,6 +20,7 @@ struct Subcommand {
 
 constexpr Subcommand subcommands[] = {
     {"convert", "[--format NAME] [--to NAME]... [--css] [TEXT | -]", run_convert},
+    {"pick", "[--format NAME] [--copy] [--no-loupe]", run_pick},
     {"palette", "export [--format gpl|css|hex|json] [FILE | -]\nimport FILE [--replace]",
      run_palette},
 };

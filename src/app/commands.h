@@ -5,3 +5,4 @@
 
 int run_convert(cli::Args args);
 int run_palette(cli::Args args);
+int run_pick(cli::Args args);

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/frame_steps.h"
 #include "desktop/loupe.h"
+#include "desktop/pick_frame.h"
 #include "desktop/picker.h"
 #include "shell/window.h"
 #include "text/copy_text.h"
@@ -18,10 +19,9 @@ constexpr double nudge_interval = 0.05;
 
 int held(shell::Key key) { return shell::key_down(key) ? 1 : 0; }
 
-// Sets the color's R, G, B from the centre pixel of a capture; alpha stays.
-void take_centre_color(AppState& app, const desktop::ScreenCapture& capture, int32_t index) {
-    const uint8_t* p = capture.rgba.data() + static_cast<size_t>(index) * 4;
-    app.color.set_rgb(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+// Sets the color's R, G, B from a screen pixel; alpha stays.
+void take_color(AppState& app, const desktop::PixelColor& pixel) {
+    app.color.set_rgb(pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f);
 }
 
 void end_pick() {
@@ -56,21 +56,10 @@ void update_screen_pick(AppState& app, double t) {
     if (shell::key_pressed(shell::Key::minus) || shell::key_pressed(shell::Key::keypad_minus)) {
         app.loupe_zoom = desktop::zoom_out(app.loupe_zoom);
     }
-    const desktop::LoupeScale scale = desktop::loupe_scale(app.loupe_zoom);
-    const desktop::ScreenCapture capture =
-        desktop::capture_screen(cursor.x, cursor.y, scale.capture_size, scale.capture_size);
-    take_centre_color(app, capture, scale.capture_centre * scale.capture_size + scale.capture_centre);
-
-    if (desktop::loupe_exists()) {
-        const desktop::LoupeAnchor anchor = desktop::loupe_anchor();
-        desktop::LoupeBitmap bitmap = desktop::compose_loupe(capture, app.loupe_zoom);
-        desktop::premultiply_loupe(bitmap);
-        desktop::present_loupe(bitmap, desktop::place_loupe(anchor.cursor, anchor.monitor,
-                                                            desktop::loupe_gap(app.loupe_zoom)));
-    }
+    take_color(app, desktop::loupe_frame(cursor, app.loupe_zoom, true));
 
     if (const std::optional<desktop::ScreenPoint> click = desktop::take_pending_click()) {
-        take_centre_color(app, desktop::capture_screen(click->x, click->y, 1, 1), 0);
+        take_color(app, desktop::pixel_at(*click));
         const Rgb8 rgb = app.color.current_rgb8();
         shell::set_clipboard_text(make_hex6(rgb.r, rgb.g, rgb.b));
         app.copy_kind = static_cast<uint8_t>(CopyKind::hex);

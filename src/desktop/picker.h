@@ -46,4 +46,23 @@ LoupeAnchor loupe_anchor();
 // `position`.
 void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);
 
+// Whether the screen can be picked from at all (X11: the display opens).
+bool screen_pick_available();
+
+// A pick without a window of the program's own (zedudoz pick) has no
+// keyboard focus: its keys come through the desktop layer.
+struct PickKeys {
+    bool left = false, right = false, up = false, down = false;  // held now
+    bool escape = false;  // pressed since the last read
+    int zoom = 0;         // presses of + less presses of - since the last read
+};
+// X11: grabs the keyboard on the root window, tried again at each read
+// until it succeeds (a hotkey daemon may hold it for a moment); Windows:
+// reads the keys' states. stop_screen_pick ends it.
+void take_pick_keyboard();
+PickKeys read_pick_keys();
+// Waits up to `seconds` for the desktop's events and serves them (on
+// Windows the click hook runs inside the message pump).
+void wait_for_pick_events(double seconds);
+
 }  // namespace desktop

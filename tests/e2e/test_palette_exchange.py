@@ -116,14 +116,18 @@ class PaletteExchange(unittest.TestCase):
         self.dir.write("palette.txt", palette_with({}))
         self.dir.write("colors.txt", "#0a141e\n")
         slot = (314 + SLOT_PITCH * 0 + 10, 225)
-        with harness.XServer() as x:
-            with harness.Program(x, self.dir) as p:
-                p.wait_pixel(*slot, (44, 44, 41, 255))
-                result = self.run_exe("import", self.dir.file("colors.txt"))
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(self.slots()[0], "10, 20, 30, 255")
-            with harness.Program(x, self.dir) as p:
-                p.wait_pixel(*slot, (10, 20, 30, 255))
+        with harness.XServer() as x, harness.Program(x, self.dir) as p:
+            p.wait_pixel(*slot, (44, 44, 41, 255))
+            result = self.run_exe("import", self.dir.file("colors.txt"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(self.slots()[0], "10, 20, 30, 255")
+            # The window reads the file again once another program changed it.
+            p.wait_pixel(*slot, (10, 20, 30, 255))
+            # And a color it stores afterwards keeps the imported one.
+            p.click(314 + SLOT_PITCH * 1 + 10, 225, button=3)
+            harness.wait_for(lambda: self.slots()[1] == "255, 128, 0, 255",
+                             what="the window's store in slot 2")
+            self.assertEqual(self.slots()[0], "10, 20, 30, 255")
 
 
 if __name__ == "__main__":

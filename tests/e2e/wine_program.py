@@ -37,10 +37,11 @@ def xwd_pixel(data, x, y):
 
 
 @contextlib.contextmanager
-def wine_session(prefix_name, with_window_manager=False, **program_args):
-    """A WineProgram on a fresh X server with its main window shown; its Wine
-    prefix (beside the executable, created on first use) is held for this
-    program alone until the session ends."""
+def wine_session(prefix_name, with_window_manager=False, wait_window=True, **program_args):
+    """A WineProgram on a fresh X server with its main window shown (unless
+    it opens none: wait_window false); its Wine prefix (beside the
+    executable, created on first use) is held for this program alone until
+    the session ends."""
     prefix = os.path.join(os.path.dirname(os.path.abspath(WINDOWS_EXE)), prefix_name)
     with contextlib.ExitStack() as stack:
         os.makedirs(prefix, exist_ok=True)
@@ -51,7 +52,8 @@ def wine_session(prefix_name, with_window_manager=False, **program_args):
             stack.enter_context(harness.window_manager(xserver))
         program = WineProgram(xserver, prefix, **program_args)
         stack.callback(program.close)
-        program.wait_window()
+        if wait_window:
+            program.wait_window()
         yield program
 
 
@@ -61,7 +63,7 @@ class WineProgram:
     `background` (R, G, B); `dpi` is the system's display resolution."""
 
     def __init__(self, xserver, prefix, virtual_desktop=True, background=None, state_file=None,
-                 dpi=96):
+                 dpi=96, args=()):
         self.env = xserver.env({
             "WINEPREFIX": prefix,
             "WINEARCH": "win64",
@@ -83,9 +85,10 @@ class WineProgram:
         # Set every time: the prefix keeps what the previous session chose.
         self.wine("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
                   "/t", "REG_DWORD", "/d", str(dpi), "/f")
-        cmd = ["wine", "zedudoz.exe"]
+        cmd = ["wine", "zedudoz.exe", *args]
         if virtual_desktop:
-            cmd = ["wine", "explorer", "/desktop=zedudoz,%dx%d" % DESKTOP_SIZE, "zedudoz.exe"]
+            cmd = ["wine", "explorer", "/desktop=zedudoz,%dx%d" % DESKTOP_SIZE, "zedudoz.exe",
+                   *args]
         self.log = os.path.join(self.dir, "wine.txt")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(cmd, env=self.env, cwd=self.dir, stdout=log, stderr=log)

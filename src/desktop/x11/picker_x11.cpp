@@ -56,6 +56,8 @@ void drain_events(Display* display) {
         XNextEvent(display, &event);
         if (event.type == ButtonPress && event.xbutton.button == Button1)
             g_picker.pending_click = ScreenPoint{event.xbutton.x_root, event.xbutton.y_root};
+        else if (event.type == KeyPress || event.type == KeyRelease)
+            note_pick_key(event.xkey);
     }
 }
 
@@ -93,6 +95,7 @@ void start_screen_pick() {
 
 void stop_screen_pick() {
     release_grab();
+    if (g_picker.display) release_pick_keyboard(g_picker.display);
     if (g_picker.display) drain_events(g_picker.display);
     g_picker.pending_click.reset();
 }

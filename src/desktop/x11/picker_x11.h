@@ -23,4 +23,9 @@ std::vector<ScreenRect> x_monitors(Display* display);
 // present_loupe.
 void ensure_loupe_window();
 
+// The keyboard of a pick without a window: key events that arrived on the
+// picker's connection, and the end of its grab.
+void note_pick_key(const XKeyEvent& event);
+void release_pick_keyboard(Display* display);
+
 }  // namespace desktop
