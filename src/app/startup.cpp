@@ -35,8 +35,8 @@ bool startup(AppState& app, std::string* error) {
     }
 
     // 2. Fonts.
-    app.regular_font = find_system_font(regular_font_candidates);
-    app.bold_font = find_system_font(bold_font_candidates);
+    app.regular_font = find_system_font(regular_font_candidates, FontWeight::regular);
+    app.bold_font = find_system_font(bold_font_candidates, FontWeight::bold);
     app.pixel_scale = 1.0f;
 
     // 3. The default color and format.

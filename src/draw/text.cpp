@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "shell/font_lookup.h"
+
 namespace {
 
 // The text's centre line lies this fraction of the size above the baseline.
@@ -60,6 +62,15 @@ std::optional<FoundFont> find_font_in(const std::vector<std::filesystem::path>& 
 std::optional<shell::Font> find_system_font(std::span<const std::string_view> names) {
     if (std::optional<FoundFont> found = find_font_in(font_directories(), names)) return found->font;
     return std::nullopt;
+}
+
+std::optional<shell::Font> find_system_font(std::span<const std::string_view> names, FontWeight weight) {
+    for (const std::filesystem::path& path : shell::sans_font_files(weight == FontWeight::bold)) {
+        const std::optional<std::vector<uint8_t>> bytes = read_file(path);
+        shell::Font font;
+        if (bytes && shell::load_font(bytes->data(), bytes->size(), &font, nullptr)) return font;
+    }
+    return find_system_font(names);
 }
 
 TextScale text_scale(float size, float pixel_scale) {

@@ -33,6 +33,11 @@ struct FoundFont {
 std::optional<FoundFont> find_font_in(const std::vector<std::filesystem::path>& directories,
                                       std::span<const std::string_view> names);
 std::optional<shell::Font> find_system_font(std::span<const std::string_view> names);
+// The font the window uses: on Linux fontconfig's "DejaVu Sans", then its
+// "sans-serif" (so any distribution's paths work), then the file names in
+// the directories above; on Windows the file names only.
+enum class FontWeight { regular, bold };
+std::optional<shell::Font> find_system_font(std::span<const std::string_view> names, FontWeight weight);
 
 // The whole-pixel glyph size P for a size in design units and the factor f
 // that scales glyphs rasterised at P back to that size.

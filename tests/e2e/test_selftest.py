@@ -23,10 +23,10 @@ def can_unshare_mounts():
     return probe.returncode == 0
 
 
-def run_selftest(xserver, program, smoke_dir, wrap=None, timeout=120):
+def run_selftest(xserver, program, smoke_dir, wrap=None, timeout=120, args_after=()):
     env = xserver.env({"ORL_SMOKE_DIR": smoke_dir})
     env.pop("WINDIR", None)
-    cmd = [program.exe]
+    cmd = [program.exe, *args_after]
     if wrap:
         cmd = wrap + cmd
     return subprocess.run(cmd, env=env, capture_output=True, timeout=timeout, cwd=program.path)
@@ -63,16 +63,37 @@ class SelfTestRun(unittest.TestCase):
         line = harness.pixel(rows, 100, 32)
         self.assertTrue(40 <= line[0] <= 60, line)
 
+    def run_with_fonts(self, fonts):
+        """The self-test in a mount namespace whose only fonts are `fonts`
+        (file names in DejaVu's folder), put where Arch and Fedora keep
+        theirs; fontconfig's caches are private to the run too."""
+        staged = tempfile.mkdtemp(prefix="zedudoz-fonts-")
+        self.addCleanup(shutil.rmtree, staged, True)
+        for name in fonts:
+            shutil.copy(os.path.join(FONT_DIR, name), staged)
+        script = ('for d in /usr/share/fonts /usr/local/share/fonts /var/cache/fontconfig; do '
+                  '[ -d "$d" ] && { mount -t tmpfs none "$d" || exit 1; }; done; '
+                  'mkdir /usr/share/fonts/TTF && cp "$1"/* /usr/share/fonts/TTF/ 2>/dev/null; '
+                  'exec "$0"')
+        with harness.XServer() as x:
+            env_home = tempfile.mkdtemp(prefix="zedudoz-fonts-home-")
+            self.addCleanup(shutil.rmtree, env_home, True)
+            result = run_selftest(x, self.program, self.shots,
+                                  wrap=["env", f"HOME={env_home}", f"XDG_CACHE_HOME={env_home}/cache",
+                                        f"XDG_DATA_HOME={env_home}/data",
+                                        "unshare", "-m", "sh", "-c", script],
+                                  args_after=[staged])
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.assertEqual(sorted(os.listdir(self.shots)), SHOTS)
+        return result.stdout
+
     @unittest.skipUnless(can_unshare_mounts(), "needs a private mount namespace")
     def test_without_any_font_the_line_ends_in_false(self):
-        # Hide the only font directory that exists on Linux behind an empty tmpfs.
-        script = f"mount -t tmpfs none {FONT_DIR} && exec \"$0\""
-        with harness.XServer() as x:
-            result = run_selftest(x, self.program, self.shots,
-                                  wrap=["unshare", "-m", "sh", "-c", script])
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        self.assertEqual(result.stdout, LINE_FALSE)
-        self.assertEqual(sorted(os.listdir(self.shots)), SHOTS)
+        self.assertEqual(self.run_with_fonts([]), LINE_FALSE)
+
+    @unittest.skipUnless(can_unshare_mounts(), "needs a private mount namespace")
+    def test_fontconfig_finds_dejavu_outside_debians_folder(self):
+        self.assertEqual(self.run_with_fonts(["DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]), LINE_TRUE)
 
 
 class SelfTestFailures(unittest.TestCase):

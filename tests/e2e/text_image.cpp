@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "text_image: %s\n", error.c_str());
         return 1;
     }
-    state.regular_font = find_system_font(regular_font_candidates);
+    state.regular_font = find_system_font(regular_font_candidates, FontWeight::regular);
     shell::pump_events();
     shell::clear_scissor();
     shell::clear_background(

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     DrawState state;
-    state.regular_font = find_system_font(regular_font_candidates);
+    state.regular_font = find_system_font(regular_font_candidates, FontWeight::regular);
     state.pixel_scale = 1;
     std::printf("%.2f\n", text_width(state, argv[1], tooltip_text_size, false) + 2 * tooltip_padding);
     return 0;
