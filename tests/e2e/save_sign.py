@@ -17,6 +17,8 @@ NOBODY_UID = 65534
 
 
 def wait_sign(program, shown, timeout=15):
+    # Away from the strip, whose tooltips open over the track.
+    program.move(200, 290)
     program.wait_pixel(*TRACK, ERROR if shown else CONTROL, timeout=timeout)
 
 
