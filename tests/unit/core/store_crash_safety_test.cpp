@@ -70,19 +70,28 @@ TEST(StoreCrashSafety, PaletteFileSurvivesSigkillAtRandomMoments) {
     ASSERT_TRUE(save_palette(generation(0), path));
 
     // Kills spread from before the first write to a few writes in; a disk
-    // with slow flushes stretches the window.
-    const auto before = std::chrono::steady_clock::now();
-    for (int i = 0; i < 10; ++i) save_palette(generation(0), path);
-    const long write_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now() - before).count() / 10;
+    // with slow flushes stretches the window. The time a write takes is
+    // measured again as the kills go on: every killed write leaves its
+    // temporary file, which later writes look through.
+    uint32_t next = 1;
+    const auto write_ns = [&] {
+        const auto before = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) save_palette(generation((next - 1) & 0xFFFF), path);
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - before)
+                   .count() / 10;
+    };
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay_ns(0, std::max(2'000'000L, 4 * write_ns));
+    std::uniform_int_distribution<long> delay_ns;
     SCOPED_TRACE("seed " + std::to_string(seed));
 
-    uint32_t next = 1;
     int changed = 0;
+    long last_write_ns = 0;
     for (int i = 0; i < kill_count; ++i) {
+        if (i % 100 == 0) {
+            last_write_ns = write_ns();
+            delay_ns = std::uniform_int_distribution<long>(0, std::max(2'000'000L, 4 * last_write_ns));
+        }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) keep_writing(path, next);
@@ -103,7 +112,7 @@ TEST(StoreCrashSafety, PaletteFileSurvivesSigkillAtRandomMoments) {
     // never landed among the writes and the test proved nothing.
     EXPECT_GT(changed, kill_count / 4);
     RecordProperty("generations_changed", changed);
-    RecordProperty("write_ns", std::to_string(write_ns));
+    RecordProperty("write_ns", std::to_string(last_write_ns));
 }
 
 }  // namespace
