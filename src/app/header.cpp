@@ -1,6 +1,7 @@
 #include "app/header.h"
 
 #include <limits>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/theme.h"
@@ -122,7 +123,9 @@ void draw_header(AppState& app) {
                 const bool on = app.always_on_top;
                 draw_pin_icon(app, cx, on ? theme::white : theme::with_alpha(icon, 0.7f));
                 if (hovered) {
-                    app.tooltip_text = on ? "Always on top: on" : "Keep window on top";
+                    std::string tip = on ? "Always on top: on" : "Keep window on top";
+                    if (!desktop::topmost_available()) tip += " (not available on this desktop)";
+                    app.tooltip_text = std::move(tip);
                     app.tooltip_rect = {bx, 0, 40, 32};
                 }
                 break;

@@ -29,6 +29,24 @@ void end_pick() {
     desktop::hide_loupe();
 }
 
+// A pick that ended without a color: the previous one comes back and the
+// value field's outline shows the failure.
+void fail_pick(AppState& app, double t) {
+    if (app.saved_color) app.color = *app.saved_color;
+    app.error_time = t;
+    app.picking = false;
+    end_pick();
+}
+
+void copy_picked_hex(AppState& app, double t) {
+    const Rgb8 rgb = app.color.current_rgb8();
+    shell::set_clipboard_text(make_hex6(rgb.r, rgb.g, rgb.b));
+    app.copy_kind = static_cast<uint8_t>(CopyKind::hex);
+    app.copy_time = t;
+    app.picking = false;
+    end_pick();
+}
+
 }  // namespace
 
 void start_picking(AppState& app) {
@@ -38,6 +56,24 @@ void start_picking(AppState& app) {
 }
 
 void update_screen_pick(AppState& app, double t) {
+    const desktop::PickProgress progress = desktop::pick_progress();
+    switch (progress.stage) {
+        case desktop::PickStage::waiting:
+            // Still waiting for the desktop's screenshot: Esc gives up.
+            if (shell::key_pressed(shell::Key::escape)) {
+                if (app.saved_color) app.color = *app.saved_color;
+                app.picking = false;
+                end_pick();
+            }
+            return;
+        case desktop::PickStage::failed: fail_pick(app, t); return;
+        case desktop::PickStage::chosen:
+            app.color.set_rgb(progress.red, progress.green, progress.blue);
+            copy_picked_hex(app, t);
+            return;
+        case desktop::PickStage::live: break;
+    }
+
     desktop::ScreenPoint cursor = desktop::cursor_position();
 
     if (t - app.last_nudge_time > nudge_interval) {
@@ -60,12 +96,7 @@ void update_screen_pick(AppState& app, double t) {
 
     if (const std::optional<desktop::ScreenPoint> click = desktop::take_pending_click()) {
         take_color(app, desktop::pixel_at(*click));
-        const Rgb8 rgb = app.color.current_rgb8();
-        shell::set_clipboard_text(make_hex6(rgb.r, rgb.g, rgb.b));
-        app.copy_kind = static_cast<uint8_t>(CopyKind::hex);
-        app.copy_time = t;
-        app.picking = false;
-        end_pick();
+        copy_picked_hex(app, t);
     } else if (shell::key_pressed(shell::Key::escape)) {
         if (app.saved_color) app.color = *app.saved_color;
         app.picking = false;

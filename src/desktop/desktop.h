@@ -27,6 +27,8 @@ bool set_window_icons();
 bool setup_main_window();
 
 void apply_topmost(bool on);
+// Whether the desktop lets the window keep itself on top (Wayland does not).
+bool topmost_available();
 void minimize_window();
 void toggle_maximize();
 void close_window();

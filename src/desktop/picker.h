@@ -18,6 +18,19 @@ namespace desktop {
 // or a loupe that cannot be created, leave the pick running without that
 // part.
 void start_screen_pick();
+// Where a started pick stands. Where the screen is read directly the pick
+// is live at once. Where it comes from the desktop's screenshot service the
+// pick waits for the image (nothing else of this interface is asked then),
+// and may end without one: failed (no service, refused, unreadable image,
+// no answer in time) or with a color the desktop's own picker chose.
+enum class PickStage { live, waiting, failed, chosen };
+struct PickProgress {
+    PickStage stage = PickStage::live;
+    float red = 0, green = 0, blue = 0;  // chosen: sRGB, 0..1
+};
+// Advances the pick; asked once a frame while it runs.
+PickProgress pick_progress();
+
 // Stops intercepting left clicks. Safe to call when no pick runs.
 void stop_screen_pick();
 // Hides the loupe window if it exists; it is kept for the next pick.

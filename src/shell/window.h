@@ -59,6 +59,25 @@ float window_height();
 float display_scale();
 bool window_maximized();
 
+// The window system the window lives on.
+enum class WindowSystem : uint8_t { none, x11, wayland, windows, other };
+WindowSystem window_system();
+
+// Window commands through SDL, for window systems where the desktop layer
+// has no calls of its own (Wayland).
+void minimize_window();
+void toggle_maximized();
+// Asks the program to end as if the window had been closed.
+void request_close();
+
+// The refresh rates (Hz, 0 where unknown) of the display modes of the
+// display that shows the window, and of its current mode.
+struct DisplayRates {
+    std::vector<double> modes;
+    std::optional<double> current;
+};
+DisplayRates display_rates();
+
 // The window's icons: the configuration's list, or the list given later.
 const std::vector<Image>& window_icons();
 // Replaces the window's icons (largest is used where only one is accepted).

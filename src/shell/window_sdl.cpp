@@ -8,6 +8,7 @@
 #include "shell/gfx_soft.h"
 #include "shell/text.h"
 #include "shell/window.h"
+#include "shell/window_sdl_internal.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -359,10 +360,13 @@ bool open_window(const WindowConfig& config, std::string* error) {
     // A drag keeps reporting positions while the pointer is outside the window.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
 #if defined(__linux__)
-    // The desktop integration speaks X11: without an X display the program
-    // stops with a message rather than running on some other video backend.
-    // SDL_VIDEODRIVER in the environment still overrides this default.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    // The desktop integration speaks X11 and Wayland: a Wayland session gets
+    // a native Wayland window, anything else X11, and without either display
+    // the program stops with a message rather than running on some other
+    // video backend. SDL_VIDEODRIVER in the environment still overrides this.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11",
+                            SDL_HINT_DEFAULT);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot open a display: ") + SDL_GetError());
@@ -446,8 +450,10 @@ bool pump_events() {
     s.wheel = 0;
     if (!s.window) return false;
 
+    overlay_upkeep();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (overlay_takes_event(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 s.quit_requested = true;
@@ -561,6 +567,52 @@ float display_scale() {
     drawable_size(&drawable_w, &drawable_h);
     if (w <= 0 || drawable_w <= 0) return 1.0f;
     return static_cast<float>(drawable_w) / static_cast<float>(w);
+}
+
+WindowSystem window_system() {
+    const char* driver = s.window ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver) return WindowSystem::none;
+    const std::string_view name = driver;
+    if (name == "x11") return WindowSystem::x11;
+    if (name == "wayland") return WindowSystem::wayland;
+    if (name == "windows") return WindowSystem::windows;
+    return WindowSystem::other;
+}
+
+void minimize_window() {
+    if (s.window) SDL_MinimizeWindow(s.window);
+}
+
+void toggle_maximized() {
+    if (!s.window) return;
+    if (window_maximized())
+        SDL_RestoreWindow(s.window);
+    else
+        SDL_MaximizeWindow(s.window);
+}
+
+void request_close() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+DisplayRates display_rates() {
+    DisplayRates rates;
+    const int display = s.window ? SDL_GetWindowDisplayIndex(s.window) : -1;
+    if (display < 0) return rates;
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) rates.modes.push_back(mode.refresh_rate);
+    }
+    SDL_DisplayMode current{};
+    if (SDL_GetCurrentDisplayMode(display, &current) == 0) rates.current = current.refresh_rate;
+    return rates;
+}
+
+void make_main_context_current() {
+    if (s.window && s.context) SDL_GL_MakeCurrent(s.window, s.context);
 }
 
 bool window_maximized() {

@@ -6,6 +6,9 @@
 
 namespace desktop {
 
+// The screen is read directly: a pick is live from its start.
+PickProgress pick_progress() { return {}; }
+
 void start_screen_pick() {
     install_click_hook();
     show_loupe_window();

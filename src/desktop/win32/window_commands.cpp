@@ -17,6 +17,8 @@ void apply_topmost(bool on) {
     SetWindowPos(hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+bool topmost_available() { return true; }
+
 void minimize_window() {
     if (HWND hwnd = find_main_window()) ShowWindow(hwnd, SW_MINIMIZE);
 }

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -50,4 +50,4 @@ int end_x_error_trap(Display* display) {
 
 void init_desktop() { install_x_error_handler(); }
 
-}  // namespace desktop
+}  // namespace desktop::x11

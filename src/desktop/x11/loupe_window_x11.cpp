@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -162,4 +162,4 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
     XFlush(display);
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

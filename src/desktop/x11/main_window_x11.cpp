@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -287,4 +287,4 @@ bool cursor_in_main_window() {
     return g_cursor_inside;
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

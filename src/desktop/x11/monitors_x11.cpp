@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-namespace desktop {
+namespace desktop::x11 {
 
 std::vector<ScreenRect> x_monitors(Display* display) {
     std::vector<ScreenRect> monitors;
@@ -23,4 +23,4 @@ std::vector<ScreenRect> x_monitors(Display* display) {
     return monitors;
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

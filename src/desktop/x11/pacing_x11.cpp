@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -134,4 +134,4 @@ void pace_frame(double refresh_rate, double frame_start) {
     }
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

@@ -8,7 +8,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -95,4 +95,4 @@ void wait_for_pick_events(double seconds) {
     poll(&fd, 1, timeout_ms);
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -172,4 +172,4 @@ LoupeAnchor loupe_anchor() {
     return {cursor, monitor_at(cursor, monitors, whole)};
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11

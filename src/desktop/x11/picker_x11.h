@@ -10,7 +10,7 @@
 
 #include "desktop/screen_geometry.h"
 
-namespace desktop {
+namespace desktop::x11 {
 
 // Opened on first use and kept for the process; nullptr when no display.
 Display* picker_display();
@@ -28,4 +28,4 @@ void ensure_loupe_window();
 void note_pick_key(const XKeyEvent& event);
 void release_pick_keyboard(Display* display);
 
-}  // namespace desktop
+}  // namespace desktop::x11

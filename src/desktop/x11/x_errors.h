@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-namespace desktop {
+namespace desktop::x11 {
 
 void install_x_error_handler();
 
@@ -14,4 +14,4 @@ void install_x_error_handler();
 void begin_x_error_trap(Display* display);
 int end_x_error_trap(Display* display);
 
-}  // namespace desktop
+}  // namespace desktop::x11

@@ -1,0 +1,72 @@
+// The Linux desktop backends behind desktop.h and picker.h: X11 (Xlib and
+// XRandR), Wayland (SDL's Wayland video backend) for the main window, and
+// the screenshot portal for picking on a Wayland session. desktop_linux.cpp
+// chooses between them at run time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "desktop/loupe.h"
+#include "desktop/picker.h"
+#include "desktop/screen_geometry.h"
+
+namespace desktop::x11 {
+
+void init_desktop();
+bool style_title_bar();
+bool set_window_icons();
+bool setup_main_window();
+void apply_topmost(bool on);
+void minimize_window();
+void toggle_maximize();
+void close_window();
+bool window_is_maximized();
+bool cursor_in_main_window();
+double setup_frame_pacing();
+void pace_frame(double refresh_rate, double frame_start);
+
+}  // namespace desktop::x11
+
+namespace desktop::wayland {
+
+bool style_title_bar();
+bool set_window_icons();
+bool setup_main_window();
+void minimize_window();
+void toggle_maximize();
+void close_window();
+bool window_is_maximized();
+bool cursor_in_main_window();
+double setup_frame_pacing();
+void pace_frame(double refresh_rate, double frame_start);
+
+}  // namespace desktop::wayland
+
+// The picker's operations (see picker.h), once per backend.
+#define ZED_PICKER_OPERATIONS                                                   \
+    void start_screen_pick();                                                   \
+    void stop_screen_pick();                                                    \
+    void hide_loupe();                                                          \
+    ScreenPoint cursor_position();                                              \
+    void move_cursor(ScreenPoint point);                                        \
+    ScreenCapture capture_screen(int32_t x, int32_t y, int32_t w, int32_t h);   \
+    std::optional<ScreenPoint> take_pending_click();                            \
+    bool loupe_exists();                                                        \
+    LoupeAnchor loupe_anchor();                                                 \
+    void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);        \
+    bool screen_pick_available();                                               \
+    void take_pick_keyboard();                                                  \
+    PickKeys read_pick_keys();                                                  \
+    void wait_for_pick_events(double seconds);
+
+namespace desktop::x11 {
+ZED_PICKER_OPERATIONS
+}
+
+namespace desktop::portal {
+ZED_PICKER_OPERATIONS
+PickProgress pick_progress();
+}
+
+#undef ZED_PICKER_OPERATIONS
