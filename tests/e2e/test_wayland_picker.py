@@ -122,10 +122,11 @@ class PickerOnWayland:
             harness.wait_for(lambda: s.pixel(*swatch) == RED, timeout=30,
                              what="the loupe over the red window")
             # A keyboard's press and release, apart enough for a frame to
-            # see the key down; pressed again only until the loupe shows
-            # the next window.
+            # see the key down even on a busy machine; held that long the
+            # key may nudge a few pixels, all of them green. Pressed again
+            # only until the loupe shows the next window.
             def nudge():
-                s.keys("-P", "Right", "-s", "30", "-p", "Right")
+                s.keys("-P", "Right", "-s", "150", "-p", "Right")
                 return s.pixel(*swatch) == GREEN
             harness.wait_for(nudge, timeout=30, interval=0.2,
                              what="the nudge to reach the green window")

@@ -82,8 +82,9 @@ class Session:
     xdg-desktop-portal; "none" starts no portal (the bus has none to start
     either)."""
 
-    def __init__(self, portal="full"):
+    def __init__(self, portal="full", scale=1):
         self.portal = portal
+        self.scale = scale
         self.procs = []
         self.keyboard = None
         self.pointer = None
@@ -154,6 +155,9 @@ class Session:
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
             harness.stop_process(proc, timeout=5)
+            for pipe in (proc.stdin, proc.stdout):
+                if pipe:
+                    pipe.close()
         self.procs = []
         self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -170,7 +174,7 @@ class Session:
         return path
 
     def _start_sway(self):
-        config = self._write("sway.conf", SWAY_CONFIG)
+        config = self._write("sway.conf", SWAY_CONFIG + f"output HEADLESS-1 scale {self.scale}\n")
         env = self.env({"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                         "WLR_RENDERER": "pixman", "WAYLAND_DISPLAY": None,
                         "DBUS_SESSION_BUS_ADDRESS": None})
