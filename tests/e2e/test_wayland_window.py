@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import save_sign  # noqa: E402
 import wayland_harness as wh  # noqa: E402
 
 STATE = "RGBA\n10, 20, 30, 255\n0\n0\n"
@@ -22,6 +23,9 @@ ERROR = (255, 105, 97)
 HEX_BUTTON = (410, 268)  # "Copy hex"
 FAKE_PORTAL = os.environ.get("ZED_FAKE_PORTAL", "")
 NEW_SWATCH = (380, 40)
+PIN = (380, 16)  # the on-top button, design units from the window's top left
+TOOLTIP = (60, 60, 56)
+TOOLTIP_ROW = 41  # window pixels: a row of the box under the header, above its text
 
 
 class FakePortal:
@@ -64,6 +68,20 @@ class WaylandWindow(unittest.TestCase):
             s.keys("-P", "Control_L", "-s", "100", "-k", "c", "-s", "100", "-p", "Control_L")
             harness.wait_for(lambda: s.clipboard() == "10, 20, 30, 255", timeout=30,
                              what="the values on the clipboard")
+
+    def test_pin_says_keeping_on_top_is_not_available(self):
+        with wh.Session(portal="none") as s, wh.program(s, {"SDL_VIDEODRIVER": "wayland"}) as p:
+            x, y, w, _ = p.rect()
+            s.move(*p.to_screen(*PIN, content=False))
+            harness.wait_for(lambda: s.pixel(x + PIN[0], y + TOOLTIP_ROW) == TOOLTIP, timeout=30,
+                             what="the pin's tooltip")
+            # The box's middle row, between its rounded ends, crosses the text.
+            _, _, rows = s.screenshot(x, y + TOOLTIP_ROW + 4, w, 1)
+            run = [i for i in range(w) if harness.pixel(rows, i, 0)[:3] == TOOLTIP]
+            # Its one-pixel outline lies outside the run.
+            width = run[-1] - run[0] + 1 + 2
+            expected = save_sign.expected_width("Keep window on top (not available on this desktop)")
+            self.assertLessEqual(abs(width - expected), 3, f"tooltip box {width} px wide")
 
     def error_outline(self, s, p):
         return harness.near(s.pixel(*p.to_screen(*OUTLINE)), ERROR, tolerance=8)
