@@ -312,13 +312,21 @@ class Session:
 
     def xwayland_display(self):
         """The session's X display for X11 clients under XWayland, as sway
-        gives it to the programs it starts."""
+        gives it to the programs it starts (once XWayland is up: asked
+        again until then)."""
         if not self.x_display:
             path = os.path.join(self.home, "display")
-            self.swaymsg("exec", f"echo \"$DISPLAY\" > {path}")
-            harness.wait_for(lambda: os.path.exists(path) and open(path).read().strip(),
-                             timeout=30, what="sway to tell its X display")
-            self.x_display = open(path).read().strip()
+
+            def display():
+                if os.path.exists(path):
+                    with open(path, encoding="utf-8") as f:
+                        value = f.read().strip()
+                    if value:
+                        return value
+                self.swaymsg("exec", f"echo \"$DISPLAY\" > {path}")
+                return None
+            self.x_display = harness.wait_for(display, timeout=30, interval=0.2,
+                                              what="sway to tell its X display")
         return self.x_display
 
 
