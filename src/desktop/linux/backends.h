@@ -54,14 +54,15 @@ void pace_frame(double refresh_rate, double frame_start);
     std::optional<ScreenPoint> take_pending_click();                            \
     bool loupe_exists();                                                        \
     LoupeAnchor loupe_anchor();                                                 \
-    void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);        \
-    bool screen_pick_available();                                               \
-    void take_pick_keyboard();                                                  \
-    PickKeys read_pick_keys();                                                  \
-    void wait_for_pick_events(double seconds);
+    void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);
 
 namespace desktop::x11 {
 ZED_PICKER_OPERATIONS
+// zedudoz pick's keys and events, without a window of its own.
+bool screen_pick_available();
+void take_pick_keyboard();
+PickKeys read_pick_keys();
+void wait_for_pick_events(double seconds);
 }
 
 namespace desktop::portal {

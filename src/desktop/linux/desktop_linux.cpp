@@ -82,18 +82,12 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
     g_portal_pick ? portal::present_loupe(bitmap, position) : x11::present_loupe(bitmap, position);
 }
 
-// zedudoz pick has no window to show the screenshot portal's image in
-// through the frame loop yet; on a Wayland session it says so.
+// zedudoz pick reads the screen itself; on a Wayland session no client
+// may, and showing the screenshot portal's image without the main window's
+// frame loop is not done yet.
 bool screen_pick_available() { return !wayland_session() && x11::screen_pick_available(); }
-
-void take_pick_keyboard() {
-    if (!g_portal_pick) x11::take_pick_keyboard();
-}
-
-PickKeys read_pick_keys() { return g_portal_pick ? PickKeys{} : x11::read_pick_keys(); }
-
-void wait_for_pick_events(double seconds) {
-    g_portal_pick ? portal::wait_for_pick_events(seconds) : x11::wait_for_pick_events(seconds);
-}
+void take_pick_keyboard() { x11::take_pick_keyboard(); }
+PickKeys read_pick_keys() { return x11::read_pick_keys(); }
+void wait_for_pick_events(double seconds) { x11::wait_for_pick_events(seconds); }
 
 }  // namespace desktop

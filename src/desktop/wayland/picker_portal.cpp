@@ -5,7 +5,6 @@
 // overlay, the cursor is the overlay's pointer plus the arrow keys' nudges,
 // and a left click on the overlay is the pick.
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "desktop/linux/backends.h"
@@ -173,17 +172,6 @@ LoupeAnchor loupe_anchor() {
 
 void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
     shell::present_overlay(bitmap.bgra, loupe_width, loupe_height, {position.x, position.y});
-}
-
-bool screen_pick_available() { return true; }
-
-void take_pick_keyboard() {}
-
-PickKeys read_pick_keys() { return {}; }
-
-void wait_for_pick_events(double seconds) {
-    const timespec pause{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
-    nanosleep(&pause, nullptr);
 }
 
 }  // namespace desktop::portal
