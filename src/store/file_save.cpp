@@ -16,7 +16,7 @@ bool is_permission_error(const std::error_code& error) {
 }  // namespace
 
 std::string write_problem_text(const std::filesystem::path& path, const WriteOutcome& outcome) {
-    const std::string name = path.filename().string();
+    const std::string name = path_text(path.filename());
     if (outcome.read_only_file) return std::string(not_saved) + name + " is read-only";
     if (is_permission_error(outcome.error)) {
         return std::string(not_saved) + display_folder(path.parent_path()) + " is not writable";
@@ -25,12 +25,12 @@ std::string write_problem_text(const std::filesystem::path& path, const WriteOut
 }
 
 std::string set_aside_text(const std::filesystem::path& path, const std::filesystem::path& kept_as) {
-    return path.filename().string() + " could not be read and was kept as " + kept_as.filename().string();
+    return path_text(path.filename()) + " could not be read and was kept as " + path_text(kept_as.filename());
 }
 
 std::string unreadable_text(const std::filesystem::path& path, const TextFileRead& read) {
     const std::string why = read.status == ReadStatus::not_utf8 ? "it is not UTF-8 text" : read.error.message();
-    return path.filename().string() + " cannot be read (" + why + "); it is set aside at the next save";
+    return path_text(path.filename()) + " cannot be read (" + why + "); it is set aside at the next save";
 }
 
 std::string lock_busy_text() {

@@ -119,21 +119,28 @@ StateFolder choose_state_folder(const std::filesystem::path& program_dir, const 
 
 StateFolder find_state_folder() { return choose_state_folder(program_dir(), system_folder_facts()); }
 
+std::string path_text(const std::filesystem::path& path) {
+    // UTF-8, as the window draws text; path::string() would go through the
+    // Windows code page and throw on a name it cannot hold.
+    const std::u8string bytes = path.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string state_folder_text(const StateFolder& folder) {
     std::string text = "Colors and settings are kept in ";
-    text += folder.dir.string();
+    text += path_text(folder.dir);
     text += folder.portable ? " (a portable copy: beside the program)\n" : "\n";
     return text;
 }
 
 std::string display_folder(const std::filesystem::path& dir) {
 #ifdef _WIN32
-    return dir.string();
+    return path_text(dir);
 #else
     const std::optional<std::filesystem::path> home_path = env_value("HOME");
-    const std::string text = dir.string();
+    const std::string text = path_text(dir);
     if (!home_path) return text;
-    std::string home = home_path->string();
+    std::string home = path_text(*home_path);
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     if (home.size() > 1 && text.starts_with(home) && (text.size() == home.size() || text[home.size()] == '/')) {
         std::string shown = "~";

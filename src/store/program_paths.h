@@ -40,5 +40,7 @@ inline std::filesystem::path palette_file_in(const StateFolder& folder) { return
 
 // The folder as a person reads it: under the home folder written "~/...".
 std::string display_folder(const std::filesystem::path& dir);
+// A path as UTF-8 text.
+std::string path_text(const std::filesystem::path& path);
 // The line --help prints about it.
 std::string state_folder_text(const StateFolder& folder);

@@ -69,10 +69,18 @@ std::filesystem::path bad_name(const std::filesystem::path& path, int n) {
 
 constexpr int set_aside_attempts = 1000;
 
+// Another program's file in the folder may have a name the Windows code page
+// cannot hold, where path::string() throws.
+std::string utf8(const std::filesystem::path& path) {
+    const std::u8string bytes = path.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 bool is_temporary_name_for(const std::filesystem::path& path, std::string_view entry_name) {
-    const std::string prefix = path.filename().string() + ".";
+    std::string prefix = utf8(path.filename());
+    prefix += '.';
     if (entry_name.size() != prefix.size() + temporary_random_length + temporary_suffix.size()) return false;
     if (!entry_name.starts_with(prefix) || !entry_name.ends_with(temporary_suffix)) return false;
     const std::string_view letters = entry_name.substr(prefix.size(), temporary_random_length);
@@ -87,13 +95,17 @@ void remove_leftover_temporary_files(const std::filesystem::path& path) {
     std::filesystem::directory_iterator entries(directory, error);
     if (error) return;
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (const std::filesystem::directory_entry& entry : entries) {
-        if (!is_temporary_name_for(path, entry.path().filename().string())) continue;
+    // Stepped with an error code: a folder that changes or fails while it
+    // is read ends the look, it never throws.
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        if (!is_temporary_name_for(path, utf8(entry.path().filename()))) continue;
+        std::error_code entry_error;
         // A symlink of that name is someone else's: only our regular files go.
-        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-        const auto modified = entry.last_write_time(error);
-        if (error || now - modified < leftover_age) continue;
-        std::filesystem::remove(entry.path(), error);
+        if (entry.is_symlink(entry_error) || !entry.is_regular_file(entry_error)) continue;
+        const auto modified = entry.last_write_time(entry_error);
+        if (entry_error || now - modified < leftover_age) continue;
+        std::filesystem::remove(entry.path(), entry_error);
     }
 }
 
