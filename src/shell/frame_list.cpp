@@ -70,9 +70,10 @@ void FrameList::clear() {
     uniforms_before_ = uniforms.size();
     vertices_before_ = vertices.size();
     indices_before_ = indices.size();
+    requests_before_ = requests.size();
     width_before_ = target_width;
     height_before_ = target_height;
-    commands_used_ = uniforms_used_ = vertices_used_ = indices_used_ = 0;
+    commands_used_ = uniforms_used_ = vertices_used_ = indices_used_ = requests_used_ = 0;
     differs_ = false;
     submitted = 0;
 }
@@ -80,21 +81,24 @@ void FrameList::clear() {
 void FrameList::settle() {
     close_open();
     if (commands.size() != commands_used_ || uniforms.size() != uniforms_used_ ||
-        vertices.size() != vertices_used_ || indices.size() != indices_used_)
+        vertices.size() != vertices_used_ || indices.size() != indices_used_ ||
+        requests.size() != requests_used_)
         differs_ = true;
     commands.resize(commands_used_);
     uniforms.resize(uniforms_used_);
     vertices.resize(vertices_used_);
     indices.resize(indices_used_);
+    requests.resize(requests_used_);
     // Later requests land beyond what is kept and count as differences.
-    commands_before_ = uniforms_before_ = vertices_before_ = indices_before_ = 0;
+    commands_before_ = uniforms_before_ = vertices_before_ = indices_before_ = requests_before_ = 0;
 }
 
 bool FrameList::finish_unchanged() {
     close_open();
     const bool unchanged = !differs_ && commands_used_ == commands_before_ &&
                            uniforms_used_ == uniforms_before_ && vertices_used_ == vertices_before_ &&
-                           indices_used_ == indices_before_ && target_width == width_before_ &&
+                           indices_used_ == indices_before_ && requests_used_ == requests_before_ &&
+                           target_width == width_before_ &&
                            target_height == height_before_;
     settle();
     return unchanged;
@@ -160,6 +164,8 @@ bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertic
     }
     open_.vertex_count += vertex_count;
     open_.index_count += index_count;
+    const Request request{vertex_count, index_count};
+    put(requests, requests_used_, requests_before_, &request, 1);
     return true;
 }
 

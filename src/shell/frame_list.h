@@ -55,6 +55,13 @@ struct Command {
 
 inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 
+// One drawing request's share of its command, in recording order: a
+// command's requests add up to its vertex and index counts.
+struct Request {
+    uint32_t vertex_count = 0, index_count = 0;
+    bool operator==(const Request&) const = default;
+};
+
 // One list, recorded in place over the previous frame's: each request is
 // compared with what the previous frame recorded at the same place and
 // written only where it differs, so an unchanged frame reads the previous
@@ -68,6 +75,7 @@ struct FrameList {
     std::vector<float> uniforms;
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
+    std::vector<Request> requests;
     int target_width = 0, target_height = 0;  // framebuffer the list draws into
     // Commands before this one were already submitted; later draws never
     // merge into them.
@@ -101,7 +109,9 @@ private:
     void close_open();
 
     size_t commands_used_ = 0, uniforms_used_ = 0, vertices_used_ = 0, indices_used_ = 0;
+    size_t requests_used_ = 0;
     size_t commands_before_ = 0, uniforms_before_ = 0, vertices_before_ = 0, indices_before_ = 0;
+    size_t requests_before_ = 0;
     int width_before_ = 0, height_before_ = 0;
     bool differs_ = true;  // the first frame differs from nothing
     bool has_open_ = false;

@@ -281,16 +281,25 @@ void set_scissor(int x, int y, int w, int h) { g.scissor = {true, x, y, std::max
 
 void clear_scissor() { g.scissor = Scissor{}; }
 
+namespace {
+
+void submit(bool frame_end) {
+    g.frame.settle();
+    g.frame.target_width = g.framebuffer_w;
+    g.frame.target_height = g.framebuffer_h;
+    const Submission submission{frame_end, g.screen_stale || g.frame_in_back_buffer};
+    g.pending.draw_calls += g.backend->submit(g.frame, submission);
+    g.frame.submitted = static_cast<uint32_t>(g.frame.commands.size());
+}
+
+}  // namespace
+
 void flush() {
     // With nothing recorded the list still holds the last frame, which the
     // next one is compared with.
     if (!g.ready || !g.frame.has_unsubmitted()) return;
-    g.frame.settle();
+    submit(false);
     g.frame_in_back_buffer = true;
-    g.frame.target_width = g.framebuffer_w;
-    g.frame.target_height = g.framebuffer_h;
-    g.pending.draw_calls += g.backend->submit(g.frame);
-    g.frame.submitted = static_cast<uint32_t>(g.frame.commands.size());
 }
 
 bool finish_frame() {
@@ -300,7 +309,7 @@ bool finish_frame() {
     const bool same_list = g.frame.finish_unchanged();
     const bool unchanged = !g.screen_stale && !g.frame_in_back_buffer && same_list;
     if (!unchanged) {
-        flush();
+        submit(true);
         ++g.last.frames_submitted;
     } else {
         ++g.last.frames_unchanged;

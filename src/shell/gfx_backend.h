@@ -13,6 +13,15 @@
 
 namespace shell {
 
+// What one submission of a frame list is.
+struct Submission {
+    // The frame ends with it; earlier parts may have been submitted before.
+    bool frame_end = false;
+    // The window has to show the whole frame, not only what changed
+    // (exposed, resized, or part of the frame was drawn before its end).
+    bool present_all = false;
+};
+
 struct RenderBackend {
     // Sets the backend up, with the default material (texture times color)
     // in material slot 0.
@@ -32,7 +41,7 @@ struct RenderBackend {
     void (*destroy_texture)(int slot);
     // Draws frame.commands from frame.submitted on into a framebuffer of
     // frame.target_width x frame.target_height; returns the draw calls made.
-    int (*submit)(const FrameList& frame);
+    int (*submit)(const FrameList& frame, const Submission& submission);
     // The framebuffer as RGBA8, rows bottom to top.
     bool (*read_framebuffer)(std::vector<uint8_t>* rgba, int width, int height);
 };

@@ -419,7 +419,8 @@ void refill(GLenum target, StreamBuffer& buffer, const void* data, size_t bytes)
     if (bytes) gl::glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-int gl_submit(const FrameList& frame) {
+int gl_submit(const FrameList& frame, const Submission&) {
+    if (frame.submitted >= frame.commands.size()) return 0;
     const size_t turn = gl_state.buffer_turn;
     gl_state.buffer_turn = (turn + 1) % stream_buffer_pairs;
     refill(GL_ARRAY_BUFFER, gl_state.vertex_buffers[turn], frame.vertices.data(),

@@ -1,8 +1,12 @@
 // The software backend of the drawing layer: submits frame lists to the
 // rasteriser (raster.cpp), into a framebuffer in memory that the window
-// shell presents.
+// shell presents. A frame that follows a finished one is drawn only where
+// it differs from it (frame_damage.h), and only that is presented.
 #include "shell/gfx_soft.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "shell/gfx_backend.h"
@@ -28,18 +32,37 @@ struct SoftState {
     // The framebuffer, rows top to bottom.
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
+    // The last finished frame, which the framebuffer shows, and its items.
+    FrameList shown;
+    std::vector<FrameItem> shown_items;
+    bool shown_valid = false;
+    // Part of the frame being drawn went in without a limit.
+    bool drew_whole = false;
+    std::vector<FrameItem> items;
+    std::vector<PixelRect> command_boxes;
+    soft::Damage damage;
+    // The damage check: every frame drawn in full as well, and compared.
+    bool check = false;
+    std::vector<uint8_t> reference;
+    soft::DamageCheck check_counts;
 };
 
 SoftState soft_state;
 
-bool soft_init(std::string*) {
+void soft_shutdown() {
+    const bool check = soft_state.check;
+    const soft::DamageCheck counts = soft_state.check_counts;
     soft_state = SoftState{};
+    soft_state.check = check;
+    soft_state.check_counts = counts;
+}
+
+bool soft_init(std::string*) {
+    soft_shutdown();
     soft_state.materials.push_back(SoftMaterial{});
     soft::set_row_program(shape_fragment, soft::shape_row);
     return true;
 }
-
-void soft_shutdown() { soft_state = SoftState{}; }
 
 bool soft_create_material(int slot, const char*, FragmentProgram program,
                           const std::vector<UniformDesc>&, bool alpha_blend, std::string* error) {
@@ -77,23 +100,38 @@ bool soft_take_texture(int slot, std::vector<uint8_t>& rgba) {
 
 void soft_destroy_texture(int slot) { soft_state.textures[slot] = SoftTexture{}; }
 
+void new_framebuffer(std::vector<uint8_t>& pixels, int width, int height) {
+    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+    soft::clear({pixels.data(), width, height}, {0, 0, 0, 255});
+}
+
 // The framebuffer follows the size the shell sets; new pixels start black.
 void prepare_target(int width, int height) {
     if (soft_state.width == width && soft_state.height == height) return;
     soft_state.width = width;
     soft_state.height = height;
-    soft_state.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    soft::clear({soft_state.pixels.data(), width, height}, {0, 0, 0, 255});
+    new_framebuffer(soft_state.pixels, width, height);
+    if (soft_state.check) new_framebuffer(soft_state.reference, width, height);
+    soft_state.shown_valid = false;
 }
 
-int soft_submit(const FrameList& frame) {
-    prepare_target(frame.target_width, frame.target_height);
-    const soft::Target target{soft_state.pixels.data(), soft_state.width, soft_state.height};
+constexpr PixelRect no_limit{0, 0, INT32_MAX, INT32_MAX};
+
+// Commands from `first` on, writing only the pixels in `limit`; `boxes`
+// (one per command, or null) lets commands outside the limit be skipped.
+int draw_commands(const FrameList& frame, size_t first, const soft::Target& target,
+                  const PixelRect& limit, const std::vector<PixelRect>* boxes) {
     int draw_calls = 0;
-    for (size_t i = frame.submitted; i < frame.commands.size(); ++i) {
+    for (size_t i = first; i < frame.commands.size(); ++i) {
         const Command& command = frame.commands[i];
+        if (boxes) {
+            const PixelRect& box = (*boxes)[i];
+            if (box.x1 <= limit.x0 || box.x0 >= limit.x1 || box.y1 <= limit.y0 ||
+                box.y0 >= limit.y1)
+                continue;
+        }
         if (command.kind == CommandKind::clear) {
-            soft::clear(target, command.clear_color);
+            soft::clear_rect(target, limit, command.clear_color);
             continue;
         }
         const SoftMaterial& material = soft_state.materials[command.material];
@@ -110,8 +148,74 @@ int soft_submit(const FrameList& frame) {
         draw.texture = {texture.pixels.data(), texture.width, texture.height};
         draw.white_texture = command.texture == 0;
         draw.alpha_blend = material.alpha_blend;
+        draw.limit = limit;
         soft::draw(target, draw);
         ++draw_calls;
+    }
+    return draw_calls;
+}
+
+// Draws the frame in full into the reference framebuffer as well and
+// compares: the damage check of the frame just finished.
+void check_frame(const FrameList& frame) {
+    if (soft_state.reference.size() != soft_state.pixels.size())
+        new_framebuffer(soft_state.reference, soft_state.width, soft_state.height);
+    const soft::Target reference{soft_state.reference.data(), soft_state.width, soft_state.height};
+    draw_commands(frame, 0, reference, no_limit, nullptr);
+    ++soft_state.check_counts.frames;
+    const auto mismatch = std::mismatch(soft_state.pixels.begin(), soft_state.pixels.end(),
+                                        soft_state.reference.begin());
+    if (mismatch.first == soft_state.pixels.end()) return;
+    const size_t pixel = static_cast<size_t>(mismatch.first - soft_state.pixels.begin()) / 4;
+    if (soft_state.check_counts.differing++ == 0)
+        std::fprintf(stderr, "damage check: frame %llu differs from a full redraw at %zu,%zu\n",
+                     static_cast<unsigned long long>(soft_state.check_counts.frames),
+                     pixel % static_cast<size_t>(soft_state.width),
+                     pixel / static_cast<size_t>(soft_state.width));
+    soft_state.reference = soft_state.pixels;  // compare the next frame on its own
+}
+
+void union_into(PixelRect& into, const PixelRect& box) {
+    if (box.empty()) return;
+    if (into.empty()) {
+        into = box;
+        return;
+    }
+    into = {std::min(into.x0, box.x0), std::min(into.y0, box.y0), std::max(into.x1, box.x1),
+            std::max(into.y1, box.y1)};
+}
+
+int soft_submit(const FrameList& frame, const Submission& submission) {
+    prepare_target(frame.target_width, frame.target_height);
+    const soft::Target target{soft_state.pixels.data(), soft_state.width, soft_state.height};
+    int draw_calls = 0;
+    const bool limited = submission.frame_end && frame.submitted == 0 && soft_state.shown_valid &&
+                         !soft_state.drew_whole;
+    soft::Damage& damage = soft_state.damage;
+    if (limited) {
+        frame_items(frame, &soft_state.items);
+        changed_region(soft_state.shown, soft_state.shown_items, frame, soft_state.items,
+                       &damage.rects);
+        soft_state.command_boxes.assign(frame.commands.size(), PixelRect{});
+        for (const FrameItem& item : soft_state.items)
+            union_into(soft_state.command_boxes[item.command], item.box);
+        for (const PixelRect& rect : damage.rects)
+            draw_calls += draw_commands(frame, 0, target, rect, &soft_state.command_boxes);
+    } else {
+        draw_calls = draw_commands(frame, frame.submitted, target, no_limit, nullptr);
+        soft_state.drew_whole = true;
+    }
+    if (!submission.frame_end) return draw_calls;
+    damage.whole = !limited || submission.present_all;
+    if (damage.whole) damage.rects.assign(1, PixelRect{0, 0, soft_state.width, soft_state.height});
+    if (!limited) frame_items(frame, &soft_state.items);
+    soft_state.shown = frame;
+    soft_state.shown_items.swap(soft_state.items);
+    soft_state.shown_valid = true;
+    soft_state.drew_whole = false;
+    if (soft_state.check) {
+        soft_state.check_counts.limited += limited;
+        check_frame(frame);
     }
     return draw_calls;
 }
@@ -145,6 +249,15 @@ const uint8_t* framebuffer_pixels(int* width, int* height) {
     if (height) *height = soft_state.height;
     return soft_state.pixels.data();
 }
+
+const Damage& last_damage() { return soft_state.damage; }
+
+void set_damage_check(bool on) {
+    soft_state.check = on;
+    soft_state.reference.clear();
+}
+
+DamageCheck damage_check() { return soft_state.check_counts; }
 
 }  // namespace soft
 }  // namespace shell

@@ -225,18 +225,25 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
     input.uniforms = d.uniforms;
     input.texture = &d.texture;
     input.color = flat;
-    for (int64_t row = first_y; row <= last_y; ++row) {
+    // Spans start where the scissor puts them, whatever the limit, so that
+    // every pixel gets the same inputs as in a draw without one.
+    const int64_t from_y = std::max<int64_t>(first_y, d.limit.y0);
+    const int64_t to_y = std::min<int64_t>(last_y, int64_t{d.limit.y1} - 1);
+    for (int64_t row = from_y; row <= to_y; ++row) {
         int64_t lo = first_x, hi = last_x;
         for (const Edge& edge : edges)
             narrow_span(edge.at_origin + row * edge.step_y, edge.step_x, &lo, &hi);
-        if (lo > hi) continue;
-        const int count = static_cast<int>(hi - lo + 1);
+        const int64_t write_lo = std::max<int64_t>(lo, d.limit.x0);
+        const int64_t write_hi = std::min<int64_t>(hi, int64_t{d.limit.x1} - 1);
+        if (write_lo > write_hi) continue;
+        const int begin = static_cast<int>(write_lo - lo);
+        const int count = static_cast<int>(write_hi - lo + 1);
         uint8_t* out = target.rgba + (static_cast<size_t>(row) * target.width + lo) * 4;
         if (solid) {
             if (d.per_pixel)
-                for (int i = 0; i < count; ++i) blend_reference(out + i * 4, flat, d.alpha_blend);
+                for (int i = begin; i < count; ++i) blend_reference(out + i * 4, flat, d.alpha_blend);
             else
-                blend_run(out, count, flat, d.alpha_blend);
+                blend_run(out + begin * 4, count - begin, flat, d.alpha_blend);
             continue;
         }
         const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
@@ -252,6 +259,7 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
         if (row_program) {
             Row span;
             span.pixels = out;
+            span.begin = begin;
             span.count = count;
             span.u = u0;
             span.v = v0;
@@ -266,7 +274,8 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
             row_program(span);
             continue;
         }
-        for (int i = 0; i < count; ++i, out += 4) {
+        out += begin * 4;
+        for (int i = begin; i < count; ++i, out += 4) {
             const float k = static_cast<float>(i);
             if (needs_uv) {
                 input.u = u0 + du * k;
@@ -290,12 +299,20 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
 
 }  // namespace
 
-void clear(const Target& target, Color8 color) {
-    if (!target.rgba || target.width <= 0 || target.height <= 0) return;
+void clear_rect(const Target& target, const PixelRect& rect, Color8 color) {
+    if (!target.rgba) return;
+    const int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
+    const int x1 = std::min(rect.x1, target.width), y1 = std::min(rect.y1, target.height);
+    if (x0 >= x1 || y0 >= y1) return;
     const uint8_t bytes[4] = {color.r, color.g, color.b, 255};  // opaque, see blend_reference
-    const size_t count = static_cast<size_t>(target.width) * target.height;
-    uint8_t* p = target.rgba;
-    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, bytes, 4);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* p = target.rgba + (static_cast<size_t>(y) * target.width + x0) * 4;
+        for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, bytes, 4);
+    }
+}
+
+void clear(const Target& target, Color8 color) {
+    clear_rect(target, {0, 0, target.width, target.height}, color);
 }
 
 void set_row_program(FragmentProgram program, RowProgram row) {

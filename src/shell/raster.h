@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "shell/frame_damage.h"
 #include "shell/frame_list.h"
 #include "shell/gfx.h"
 
@@ -33,21 +34,25 @@ struct Draw {
     TextureSampler texture;
     bool white_texture = false;  // the texture is the layer's 1x1 white one
     bool alpha_blend = true;
+    // Only these pixels are written; everything else is drawn as without it.
+    PixelRect limit{0, 0, INT32_MAX, INT32_MAX};
     // Every pixel through the fragment program and blended on its own, even
     // where a row form or a fast path exists: the reference they must match.
     bool per_pixel = false;
 };
 
-// The whole target, whatever the scissor.
+// The whole target, whatever the scissor; or the pixels in `rect`.
 void clear(const Target& target, Color8 color);
+void clear_rect(const Target& target, const PixelRect& rect, Color8 color);
 void draw(const Target& target, const Draw& draw);
 
-// One span of a triangle's row as a row program gets it: `count` pixels from
-// `pixels` on. Pixel i's inputs are the start values plus i times the steps,
-// in float as `u + du * float(i)`, which is what the fragment program gets
-// per pixel.
+// One span of a triangle's row as a row program gets it: pixels i from
+// `begin` up to `count` at `pixels` + 4 i are written. Pixel i's inputs are
+// the start values plus i times the steps, in float as `u + du * float(i)`,
+// which is what the fragment program gets per pixel.
 struct Row {
     uint8_t* pixels = nullptr;
+    int begin = 0;
     int count = 0;
     float u = 0, v = 0, du = 0, dv = 0;
     FragmentColor color;   // at the first pixel

@@ -272,7 +272,7 @@ void default_row(const Row& row) {
         constexpr int chunk = 64;
         alignas(16) float u[chunk];
         FragmentColor colors[chunk];
-        for (int base = 0; base < row.count; base += chunk) {
+        for (int base = row.begin; base < row.count; base += chunk) {
             const int n = std::min(chunk, row.count - base);
             for (int k = 0; k < n; k += 4) {
                 const __m128 index = _mm_add_ps(_mm_set1_ps(static_cast<float>(base + k)), steps);
@@ -294,7 +294,8 @@ void default_row(const Row& row) {
     const __m128 flat = load_color(row.color);
     const __m128 color0 = flat, dcolor = load_color(row.dcolor);
     const bool textured = row.texture != nullptr;
-    for (int i = 0; i < row.count; ++i, out += 4) {
+    out += row.begin * 4;
+    for (int i = row.begin; i < row.count; ++i, out += 4) {
         const float k = static_cast<float>(i);
         // color0 + dcolor * k, as the per-pixel path interpolates each channel.
         const __m128 color =

@@ -208,7 +208,7 @@ void soft::shape_row(const Row& row) {
         FragmentInput in;
         in.uniforms = row.uniforms;
         in.texture = row.texture;
-        for (int i = 0; i < count; ++i) {
+        for (int i = row.begin; i < count; ++i) {
             in.u = u_at(i);
             in.v = row.v + row.dv * static_cast<float>(i);
             in.color = color_at(i);
@@ -227,7 +227,7 @@ void soft::shape_row(const Row& row) {
     // From both ends inward up to the run.
     const bool outline = shape.stroke > 0.0f;
     const auto in_run = [&](float d) { return outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f; };
-    int first = 0;
+    int first = row.begin;
     for (; first < count; ++first) {
         const float d = distance_at(first);
         if (in_run(d)) break;

@@ -45,6 +45,11 @@ struct WindowShell {
     // Drawn by the software renderer and shown through the window surface;
     // no SDL_GL_* call is made then.
     bool software = false;
+    // The window surface the last software frame went to, and its size: a
+    // new one holds none of the earlier frames.
+    SDL_Surface* presented_surface = nullptr;
+    int presented_w = 0, presented_h = 0;
+    std::vector<SDL_Rect> present_rects;
     bool quit_requested = false;
 
     uint64_t clock_start = 0;
@@ -241,7 +246,11 @@ bool try_software(const WindowConfig& config, std::string* error) {
     s.software = true;
     update_framebuffer_size();
     std::string gfx_error;
-    if (gfx_init(GfxBackend::software, &gfx_error)) return true;
+    if (gfx_init(GfxBackend::software, &gfx_error)) {
+        const char* check = SDL_getenv("ZED_DEBUG_DAMAGE_CHECK");
+        soft::set_damage_check(check && std::string_view(check) == "1");
+        return true;
+    }
     *error = "software: " + gfx_error;
     SDL_DestroyWindow(s.window);
     s.native_window = nullptr;
@@ -250,9 +259,10 @@ bool try_software(const WindowConfig& config, std::string* error) {
     return false;
 }
 
-// Copies the software framebuffer into the window surface, converted to its
-// pixel format, and shows it. The surface is asked for anew every time: a
-// resize replaces it.
+// Copies what the last frame changed in the software framebuffer into the
+// window surface, converted to its pixel format, and shows it. The surface is
+// asked for anew every time: a resize replaces it, and a new surface gets
+// the whole frame.
 void present_software() {
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     int width = 0, height = 0;
@@ -260,12 +270,39 @@ void present_software() {
     if (!surface || !pixels) return;
     const int w = std::min(width, surface->w), h = std::min(height, surface->h);
     if (w <= 0 || h <= 0) return;
+    const soft::Damage& damage = soft::last_damage();
+    const bool whole = damage.whole || surface != s.presented_surface ||
+                       surface->w != s.presented_w || surface->h != s.presented_h;
+    std::vector<SDL_Rect>& rects = s.present_rects;
+    rects.clear();
+    if (whole) {
+        rects.push_back({0, 0, w, h});
+    } else {
+        for (const PixelRect& r : damage.rects) {
+            const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+            const int x1 = std::min(r.x1, w), y1 = std::min(r.y1, h);
+            if (x0 < x1 && y0 < y1) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+        if (rects.empty()) return;
+    }
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, pixels, width * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
+    const int bytes_per_pixel = surface->format->BytesPerPixel;
+    for (const SDL_Rect& r : rects)
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32,
+                          pixels + (static_cast<size_t>(r.y) * width + r.x) * 4, width * 4,
+                          surface->format->format,
+                          static_cast<uint8_t*>(surface->pixels) +
+                              static_cast<size_t>(r.y) * surface->pitch + r.x * bytes_per_pixel,
+                          surface->pitch);
     if (lock) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(s.window);
+    if (whole)
+        SDL_UpdateWindowSurface(s.window);
+    else
+        SDL_UpdateWindowSurfaceRects(s.window, rects.data(), static_cast<int>(rects.size()));
+    s.presented_surface = surface;
+    s.presented_w = surface->w;
+    s.presented_h = surface->h;
 }
 
 #if defined(__linux__)
@@ -427,6 +464,14 @@ void close_window() {
         std::fprintf(stderr, "frames presented: %llu, frames run: %llu\n",
                      static_cast<unsigned long long>(s.presented_frames),
                      static_cast<unsigned long long>(s.frames_run));
+    const soft::DamageCheck check = soft::damage_check();
+    if (check.frames > 0)
+        std::fprintf(stderr,
+                     "damage check: %llu frames compared (%llu drawn where they changed), "
+                     "%llu differed\n",
+                     static_cast<unsigned long long>(check.frames),
+                     static_cast<unsigned long long>(check.limited),
+                     static_cast<unsigned long long>(check.differing));
     gfx_shutdown();
     for (SDL_Cursor*& cursor : s.cursors) {
         if (cursor) SDL_FreeCursor(cursor);
@@ -439,6 +484,7 @@ void close_window() {
     s.context = nullptr;
     s.window = nullptr;
     s.software = false;
+    s.presented_surface = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -229,16 +229,30 @@ std::vector<uint8_t> texels(int width, int height, uint32_t seed, bool transluce
 }
 
 // Draws the same thing twice, once through the fast paths and once pixel by
-// pixel, onto the same background; returns the index of the first differing
-// byte, or -1.
+// pixel, onto the same background; then through the fast paths limited to
+// a few rectangles, which must write the same bytes inside them and none
+// outside. Returns the index of the first differing byte, or -1.
 long first_difference(shell::soft::Draw draw, uint32_t seed) {
-    std::vector<uint8_t> fast = busy_background(seed), slow = fast;
+    const std::vector<uint8_t> background = busy_background(seed);
+    std::vector<uint8_t> fast = background, slow = background;
     draw.per_pixel = false;
     shell::soft::draw({fast.data(), canvas_w, canvas_h}, draw);
     draw.per_pixel = true;
     shell::soft::draw({slow.data(), canvas_w, canvas_h}, draw);
     for (size_t i = 0; i < fast.size(); ++i)
         if (fast[i] != slow[i]) return static_cast<long>(i);
+    draw.per_pixel = false;
+    const shell::PixelRect limits[] = {{13, 7, 41, 29}, {0, 20, 5, 48}, {30, 0, 64, 1}, {-4, -4, 70, 60}};
+    for (const shell::PixelRect& limit : limits) {
+        std::vector<uint8_t> limited = background;
+        draw.limit = limit;
+        shell::soft::draw({limited.data(), canvas_w, canvas_h}, draw);
+        for (size_t i = 0; i < limited.size(); ++i) {
+            const int x = static_cast<int>(i / 4 % canvas_w), y = static_cast<int>(i / 4 / canvas_w);
+            const bool inside = x >= limit.x0 && x < limit.x1 && y >= limit.y0 && y < limit.y1;
+            if (limited[i] != (inside ? fast[i] : background[i])) return static_cast<long>(i);
+        }
+    }
     return -1;
 }
 

@@ -1,0 +1,148 @@
+#include "shell/frame_damage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "draw/shapes.h"
+#include "shell/gfx.h"
+#include "shell/gfx_soft.h"
+
+namespace {
+
+using shell::PixelRect;
+
+bool covers(const std::vector<PixelRect>& rects, int x, int y) {
+    return std::any_of(rects.begin(), rects.end(), [x, y](const PixelRect& r) {
+        return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+    });
+}
+
+struct MergeCase {
+    const char* name;
+    std::vector<PixelRect> boxes;
+    int limit;
+    size_t at_least, at_most;  // rectangles left
+};
+
+// Merged rectangles still cover every pixel of every box; neighbours and
+// overlaps become one, far-apart boxes stay apart up to the limit.
+TEST(MergeRects, CoverEveryBoxWithFewRectangles) {
+    std::vector<PixelRect> many;
+    for (int i = 0; i < 70; ++i) many.push_back({i * 13 % 400, i * 7 % 300, i * 13 % 400 + 5, i * 7 % 300 + 3});
+    const MergeCase cases[] = {
+        {"overlapping", {{10, 10, 50, 50}, {40, 40, 90, 90}}, 8, 1, 1},
+        {"touching", {{10, 10, 50, 20}, {50, 10, 90, 20}}, 8, 1, 1},
+        {"far apart", {{0, 0, 100, 100}, {900, 700, 1000, 800}}, 8, 2, 2},
+        {"over the limit", {{0, 0, 90, 90}, {300, 0, 390, 90}, {600, 0, 690, 90}, {0, 300, 90, 390}}, 2, 2, 2},
+        {"empty ones dropped", {{5, 5, 5, 50}, {7, 7, 2, 9}}, 8, 0, 0},
+        {"more than merging looks at", many, 8, 1, 8},
+    };
+    for (const MergeCase& c : cases) {
+        std::vector<PixelRect> rects = c.boxes;
+        shell::merge_rects(&rects, c.limit);
+        EXPECT_GE(rects.size(), c.at_least) << c.name;
+        EXPECT_LE(rects.size(), c.at_most) << c.name;
+        for (const PixelRect& box : c.boxes)
+            for (int y = box.y0; y < box.y1; ++y)
+                for (int x = box.x0; x < box.x1; ++x)
+                    ASSERT_TRUE(covers(rects, x, y)) << c.name << " " << x << "," << y;
+    }
+}
+
+// A deterministic stream of numbers for the scene edits.
+struct Lcg {
+    uint32_t state;
+    uint32_t next(uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    }
+};
+
+struct Item {
+    enum Kind { plain, shape, outline, image } kind = plain;
+    float x = 0, y = 0, w = 10, h = 10;
+    Rgba color{1, 1, 1, 1};
+    bool clipped = false;
+};
+
+// Frames of a scene edited a little between them (moved, recolored, added,
+// removed, reordered, clipped, a texture refilled, the framebuffer resized),
+// drawn by the software backend where they changed; the damage check draws
+// each in full as well and compares every pixel.
+TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
+    std::string error;
+    ASSERT_TRUE(shell::gfx_init(shell::GfxBackend::software, &error)) << error;
+    shell::soft::set_damage_check(true);
+    const shell::soft::DamageCheck before = shell::soft::damage_check();
+    DrawState state;
+    ASSERT_TRUE(create_shape_material(&state.shape_material, &error)) << error;
+    std::vector<uint8_t> texels(16 * 8 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 29 + 3);
+    const shell::Texture texture = shell::create_texture(16, 8, texels.data());
+
+    Lcg lcg{2024};
+    const auto random_item = [&lcg] {
+        Item item;
+        item.kind = static_cast<Item::Kind>(lcg.next(4));
+        item.x = static_cast<float>(lcg.next(1900)) / 10.0f - 10;
+        item.y = static_cast<float>(lcg.next(1300)) / 10.0f - 10;
+        item.w = 1 + static_cast<float>(lcg.next(600)) / 10.0f;
+        item.h = 1 + static_cast<float>(lcg.next(400)) / 10.0f;
+        item.color = {lcg.next(256) / 255.0f, lcg.next(256) / 255.0f, lcg.next(256) / 255.0f,
+                      lcg.next(3) == 0 ? 0.5f : 1.0f};
+        item.clipped = lcg.next(5) == 0;
+        return item;
+    };
+    std::vector<Item> scene;
+    for (int i = 0; i < 30; ++i) scene.push_back(random_item());
+    int width = 200, height = 140;
+    for (int frame = 0; frame < 300; ++frame) {
+        Item& some = scene[lcg.next(static_cast<uint32_t>(scene.size()))];
+        switch (lcg.next(9)) {
+            case 0: some.x += 0.5f; break;
+            case 1: some.color.g = lcg.next(256) / 255.0f; break;
+            case 2: scene.insert(scene.begin() + lcg.next(static_cast<uint32_t>(scene.size())), random_item()); break;
+            case 3: if (scene.size() > 5) scene.erase(scene.begin() + lcg.next(static_cast<uint32_t>(scene.size()))); break;
+            case 4: std::swap(some, scene[lcg.next(static_cast<uint32_t>(scene.size()))]); break;
+            case 5: some.clipped = !some.clipped; break;
+            case 6:
+                texels[lcg.next(static_cast<uint32_t>(texels.size()))] ^= 0x5a;
+                shell::update_texture(texture, texels.data());
+                break;
+            case 7: if (lcg.next(10) == 0) width = width == 200 ? 160 : 200; break;
+            default: break;  // an unchanged frame now and then
+        }
+        shell::set_framebuffer_size(width, height);
+        shell::clear_scissor();
+        shell::clear_background({30, 30, 28, 255});
+        shell::set_camera(1, static_cast<float>(width), static_cast<float>(height));
+        for (const Item& item : scene) {
+            if (item.clipped)
+                set_clip(state, Rect{40, 30, 90, 60});
+            else
+                set_clip(state, std::nullopt);
+            const Rect rect{item.x, item.y, item.w, item.h};
+            switch (item.kind) {
+                case Item::plain: snapped_rect(state, item.x, item.y, item.w, item.h, item.color); break;
+                case Item::shape: fill_round_rect(state, rect, 4, item.color); break;
+                case Item::outline: stroke_round_rect(state, rect, 6, 1.5f, item.color); break;
+                case Item::image: image_pill(state, rect, texture, 3, item.color); break;
+            }
+        }
+        shell::clear_scissor();
+        shell::finish_frame();
+    }
+    const shell::soft::DamageCheck after = shell::soft::damage_check();
+    shell::destroy_texture(texture);
+    shell::gfx_shutdown();
+    shell::soft::set_damage_check(false);
+    EXPECT_EQ(after.differing, before.differing);
+    EXPECT_GT(after.frames - before.frames, 200u);
+    EXPECT_GT(after.limited - before.limited, 150u) << "most frames were drawn only in part";
+}
+
+}  // namespace
