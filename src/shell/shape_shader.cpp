@@ -128,11 +128,13 @@ void tex_x_row(const ShapeProgram& shape, const soft::Row& row, int first, int c
         tx[k] = shape.tex_x(row.u + row.du * static_cast<float>(first + k));
 }
 
-// The pixels [first, end) of an upright quad's row where the coverage is 1:
-// each gets its color times 1. A texture one texel wide gives the same sample
-// all along the row, and with a flat color the checkerboard then gives one of
-// two colors, the same over a whole cell.
-void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int first, int end) {
+// The pixels [first, end) of an upright quad's row, which all have the
+// coverage a: each gets its color with alpha times a. A texture one texel
+// wide gives the same sample all along the row, and with a flat color the
+// checkerboard then gives one of two colors, the same over a whole cell: such
+// runs are blended as one color.
+void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int first, int end,
+              float a) {
     const TextureSampler& texture = *row.texture;
     uint8_t* const pixels = row.pixels;
     const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
@@ -144,7 +146,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
     if (constant_texture && row.flat_color) {
         const FragmentColor c = shape.tinted(texture.sample(shape.tex_x(u_at(first)), ty), row.color);
         if (!checker) {
-            soft::blend_run(pixels + first * 4, end - first, c, true);
+            soft::blend_run(pixels + first * 4, end - first, {c.r, c.g, c.b, c.a * a}, true);
             return;
         }
         for (int i = first; i < end;) {
@@ -152,7 +154,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
             int next = i + 1;
             while (next < end && shape.cell_x(u_at(next)) == gx) ++next;
             const FragmentColor b = shape.on_board(c, shape.board(gx, gy));
-            soft::blend_run(pixels + i * 4, next - i, b, true);
+            soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * a}, true);
             i = next;
         }
         return;
@@ -173,7 +175,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
             }
             FragmentColor c = shape.tinted(colors[k], color);
             if (checker) c = shape.on_board(c, shape.board(shape.cell_x(u_at(i + k)), gy));
-            colors[k] = c;
+            colors[k] = {c.r, c.g, c.b, c.a * a};
         }
         soft::blend_row(pixels + i * 4, colors, n, true);
     }
@@ -182,12 +184,15 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
 }  // namespace
 
 // shape_fragment over a span of a row, blended. Along a row of an upright
-// quad v is constant and u moves one way, so |p.x| falls and then rises, and
-// the distance, which grows with |p.x| (every step of it is monotonic in
-// float too), falls and then rises: the pixels whose fill coverage is exactly
-// 1 form one run, and so do those where an outline's inner edge leaves
-// nothing. Only the pixels outside that run are evaluated one by one; inside
-// it the coverage is known without computing it.
+// quad v is constant and u moves one way, so q.x falls and then rises, and
+// the distance, which grows with q.x (every step of it is monotonic in float
+// too), falls and then rises. Only the pixels where the row crosses the
+// shape's edge are evaluated one by one; the middle of the row has one
+// coverage for all its pixels, for either of two reasons:
+// - the run of full coverage (or, in an outline, of none) is one piece;
+// - where q.x <= min(q.y, 0) the distance does not depend on q.x at all
+//   (the same float operations give the same value): along the straight
+//   top and bottom edges, and across a soft shape's fading rows.
 void soft::shape_row(const Row& row) {
     const ShapeProgram shape(row.uniforms);
     const TextureSampler& texture = *row.texture;
@@ -224,24 +229,24 @@ void soft::shape_row(const Row& row) {
         const FragmentColor c = shape.paint(u_at(i), v, color_at(i), texture);
         soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true);
     };
-    // From both ends inward up to the run.
+    // From both ends inward up to the middle.
     const bool outline = shape.stroke > 0.0f;
-    const auto in_run = [&](float d) { return outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f; };
+    const float flat = std::min(qy, 0.0f);
+    const auto in_middle = [&](int i) {
+        const float qx = shape.qx(u_at(i));
+        if (qx <= flat) return true;
+        const float d = shape.distance(qx, qy);
+        if (outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f) return true;
+        shade(i, shape.coverage(d));
+        return false;
+    };
     int first = row.begin;
-    for (; first < count; ++first) {
-        const float d = distance_at(first);
-        if (in_run(d)) break;
-        shade(first, shape.coverage(d));
-    }
+    while (first < count && !in_middle(first)) ++first;
     if (first == count) return;
     int last = count - 1;
-    for (; last > first; --last) {
-        const float d = distance_at(last);
-        if (in_run(d)) break;
-        shade(last, shape.coverage(d));
-    }
-    if (outline) return;  // coverage 0 inside the outline
-    fill_run(shape, row, v, first, last + 1);
+    while (last > first && !in_middle(last)) --last;
+    const float a = shape.coverage(distance_at(first));
+    if (a > 0.0f) fill_run(shape, row, v, first, last + 1, a);
 }
 
 }  // namespace shell

@@ -267,12 +267,14 @@ void present_software() {
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     int width = 0, height = 0;
     const uint8_t* pixels = soft::framebuffer_pixels(&width, &height);
+    const soft::Damage& damage = soft::last_damage();
+    const bool whole = damage.whole || surface != s.presented_surface ||
+                       (surface && (surface->w != s.presented_w || surface->h != s.presented_h));
+    // Until a frame gets through, the next one is presented whole.
+    s.presented_surface = nullptr;
     if (!surface || !pixels) return;
     const int w = std::min(width, surface->w), h = std::min(height, surface->h);
     if (w <= 0 || h <= 0) return;
-    const soft::Damage& damage = soft::last_damage();
-    const bool whole = damage.whole || surface != s.presented_surface ||
-                       surface->w != s.presented_w || surface->h != s.presented_h;
     std::vector<SDL_Rect>& rects = s.present_rects;
     rects.clear();
     if (whole) {
@@ -283,7 +285,10 @@ void present_software() {
             const int x1 = std::min(r.x1, w), y1 = std::min(r.y1, h);
             if (x0 < x1 && y0 < y1) rects.push_back({x0, y0, x1 - x0, y1 - y0});
         }
-        if (rects.empty()) return;
+        if (rects.empty()) {
+            s.presented_surface = surface;
+            return;
+        }
     }
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return;
