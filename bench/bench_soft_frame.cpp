@@ -1,7 +1,8 @@
 // The CPU time of drawing one whole frame with the software renderer: the
 // frame is recorded untimed (run_frame), then the submission of its command
 // list into the framebuffer is timed (flush). The presentation to the window
-// runs outside the timed region. Needs a display (scripts/bench.sh starts
+// runs outside the timed region. The "presented" cases time the end of a
+// frame of a drag instead: drawing what changed and presenting it. Needs a display (scripts/bench.sh starts
 // Xvfb when there is none); the window is always opened on the software
 // renderer.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,26 @@ void redraw(benchmark::State& state, AppState& app, ColorFormat format, int chan
     state.counters["draw_calls"] = benchmark::Counter(timed_draws, benchmark::Counter::kAvgIterations);
 }
 
+// A drag of the channel: each frame is recorded untimed, then its end, which
+// draws what changed since the last frame and presents it, is timed.
+void drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
+    settle(app, format);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const float v = 0.2f + 0.6f * static_cast<float>(step++ % 60) / 60.0f;
+        app.color.set_channel(format, channel, v);
+        hold_state_file(app);
+        run_frame(app);
+        state.ResumeTiming();
+        shell::end_frame();
+        state.PauseTiming();
+        shell::pump_events();
+        state.ResumeTiming();
+    }
+    state.counters["commands"] = shell::gfx_stats().commands;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,5 +87,10 @@ int main(int argc, char** argv) {
             redraw(s, a, c.format, c.channel);
         })->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("frame/software_oklch_lightness_drag_presented",
+                                 [&a](benchmark::State& s) {
+                                     drag_presented(s, a, ColorFormat::OKLCH, 0);
+                                 })
+        ->Unit(benchmark::kMicrosecond);
     return run_benchmarks(argc, argv);
 }
