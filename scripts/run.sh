@@ -15,6 +15,21 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZED_BUILD_TESTS=OFF >/
 cmake --build "$build" -j"$(nproc)" --target zedudoz
 echo "Program: $build/zedudoz" >&2
 
+# Earlier builds kept the state beside the executable, where removing build/
+# deletes it; such files move to the per-user folder (kept beside it under
+# another name when that folder has its own already).
+user_dir="${XDG_CONFIG_HOME:-$HOME/.config}/zedudoz"
+for name in state.txt palette.txt; do
+    [ -f "$build/$name" ] || continue
+    mkdir -p "$user_dir" && chmod 700 "$user_dir"
+    if [ -e "$user_dir/$name" ]; then
+        mv -n "$build/$name" "$user_dir/$name.from-build"
+    else
+        mv -n "$build/$name" "$user_dir/$name"
+    fi
+    echo "Moved $build/$name to $user_dir" >&2
+done
+
 if [ $# -gt 0 ] || [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$build/zedudoz" "$@"
 fi

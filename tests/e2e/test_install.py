@@ -113,6 +113,26 @@ class Install(unittest.TestCase):
         result = subprocess.run([script, exe], capture_output=True, timeout=900, env=env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+        # Where it keeps its state: beside itself in the unpacked folder; in
+        # %APPDATA% when that folder is read-only (a mount namespace of its
+        # own, with a wineserver of its own, the prefix left writable).
+        folder = os.path.dirname(exe)
+        env.update({"WINEPREFIX": os.path.join(folder, "wineprefix"), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="})
+
+        def help_line(wrap=()):
+            run(["wineserver", "-w"], env=env)
+            out = run([*wrap, "wine", exe, "--help"], env=env).stdout.decode(errors="replace")
+            return [line for line in out.splitlines() if "kept in" in line]
+        self.assertEqual(help_line(), ["Colors and settings are kept in Z:" + folder.replace("/", "\\")
+                                       + " (a portable copy: beside the program)"])
+        read_only = ('mount --bind "$1" "$1" && mount --bind "$1/wineprefix" "$1/wineprefix" && '
+                     'mount -o remount,bind,ro "$1" && shift && exec "$@"')
+        lines = help_line(["unshare", "-m", "sh", "-c", read_only, "sh", folder])
+        run(["wineserver", "-w"], env=env)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"kept in C:\\users\\[^\\]+\\AppData\\Roaming\\Zedudoz$")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
