@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -125,7 +126,7 @@ class WaylandWindow(unittest.TestCase):
             # Nothing of the portal's was removed.
             self.assertTrue(os.path.exists(not_png) and os.path.exists(small))
 
-    def test_escape_and_p_while_the_portal_has_not_answered(self):
+    def test_escape_p_and_silence_while_the_portal_has_not_answered(self):
         with wh.Session(portal="none") as s:
             portal = FakePortal(s, "silent")
             try:
@@ -141,10 +142,17 @@ class WaylandWindow(unittest.TestCase):
                                      what="the request to be closed")
                     self.assertFalse(self.error_outline(s, p))
                     self.assertEqual(s.pixel(*p.to_screen(*NEW_SWATCH)), (10, 20, 30))
-                    # The picker is idle again: P asks anew.
+                    # The picker is idle again: P asks anew. Unanswered, the
+                    # request ends after its 30 s as a failed pick.
                     s.keys("-k", "p")
                     harness.wait_for(lambda: portal.calls[2:] == ["Screenshot"], timeout=30,
                                      what="a new request")
+                    asked = time.monotonic()
+                    harness.wait_for(lambda: self.error_outline(s, p), timeout=60, interval=0.2,
+                                     what="the error outline after the portal's silence")
+                    self.assertGreater(time.monotonic() - asked, 25)
+                    self.assertEqual(portal.calls[2:], ["Screenshot", "Close"])
+                    self.assertEqual(s.pixel(*p.to_screen(*NEW_SWATCH)), (10, 20, 30))
                     p.check_alive()
             finally:
                 portal.stop()
