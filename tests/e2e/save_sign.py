@@ -2,6 +2,7 @@
 error color, and the tooltip on it, told apart by the width of its box."""
 
 import os
+import shutil
 import subprocess
 
 import harness
@@ -14,6 +15,8 @@ TOOLTIP = (60, 60, 56, 255)
 TOOLTIP_ROW = 254  # content y three units into the box under the track
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 NOBODY_UID = 65534
+# Running the program as an ordinary user needs root to switch to one.
+CAN_RUN_AS_NOBODY = os.geteuid() == 0 and shutil.which("setpriv") is not None
 
 
 def wait_sign(program, shown, timeout=15):

@@ -87,6 +87,7 @@ class BadFiles(unittest.TestCase):
         self.assertEqual(self.read("state.txt"), HSL_STATE.encode())
         self.assertEqual(stat.S_IMODE(os.stat(self.dir.file("state.txt")).st_mode), 0o444)
 
+    @unittest.skipUnless(save_sign.CAN_RUN_AS_NOBODY, "needs root to run as another user")
     def test_unreadable_palette_is_set_aside_not_replaced(self):
         # Left by a run with sudo: root's, mode 0600, in the user's own folder.
         os.chmod(self.dir.path, 0o755)

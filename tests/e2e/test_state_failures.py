@@ -41,6 +41,7 @@ class FailedSaves(unittest.TestCase):
         self.addCleanup(self.program.cleanup)
         os.chmod(self.program.path, 0o755)
 
+    @unittest.skipUnless(save_sign.CAN_RUN_AS_NOBODY, "needs root to run as another user")
     def test_read_only_folders_show_the_sign_until_a_save_works(self):
         # The copy's folder holds a state file but belongs to root; the
         # per-user folder's parent is not the user's either.

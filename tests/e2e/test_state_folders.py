@@ -42,6 +42,7 @@ class StateFolders(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.base, True)
         os.chmod(self.base, 0o755)
 
+    @unittest.skipUnless(save_sign.CAN_RUN_AS_NOBODY, "needs root to run as another user")
     def test_installed_copy_run_by_a_user_saves_in_the_per_user_folder(self):
         # A prefix owned by root, as an installation is.
         prefix = harness.ProgramDir()
