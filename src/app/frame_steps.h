@@ -23,4 +23,4 @@ void load_saved_state(AppState& app);
 void load_saved_palette(AppState& app);
 void sync_palette_file(AppState& app);
 // The failed-save sign's text, empty while everything is saved.
-std::string save_sign_text(const AppState& app);
+const std::string& save_sign_text(const AppState& app);

@@ -80,7 +80,7 @@ void draw_palette_scrollbar(AppState& app) {
     const Rect track = content_rect(app, 314, 240, 192, 5);
     // A save that fails turns the track red, seen without hovering; its
     // tooltip says why.
-    const std::string sign = save_sign_text(app);
+    const std::string& sign = save_sign_text(app);
     fill_round_rect(app, track, scrollbar_radius, sign.empty() ? theme::control : theme::error);
     const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
                          mouse_inside(app, track, scrollbar_margin);

@@ -64,10 +64,10 @@ void save_state_if_changed(AppState& app, const Rgba8& rgba8) {
     if (save.written) retry_failed_palette_write(app.palette_sync, app.palette, app.frame_start);
 }
 
-std::string save_sign_text(const AppState& app) {
-    for (const std::string* text : {&app.palette_sync.problem, &app.state_problem, &app.palette_sync.notice,
-                                    &app.state_notice}) {
+const std::string& save_sign_text(const AppState& app) {
+    // Drawn every frame: a reference, not a copy.
+    for (const std::string* text : {&app.palette_sync.problem, &app.state_problem, &app.palette_sync.notice}) {
         if (!text->empty()) return *text;
     }
-    return {};
+    return app.state_notice;
 }

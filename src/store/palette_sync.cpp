@@ -35,6 +35,7 @@ void write_pending(PaletteSync& sync, Palette& shown, double now) {
         case PaletteWriteStatus::failed:
             // Kept in memory and written with the next change.
             sync.retry_pending = false;
+            sync.busy_since = std::numeric_limits<double>::quiet_NaN();
             sync.problem = write.problem;
             break;
     }
