@@ -1,5 +1,6 @@
 """Picking on a Wayland session (headless sway with the screenshot portal),
-both as a native Wayland window and as an X11 window under XWayland: the
+both as a native Wayland window and as an X11 window under XWayland (with
+and without WAYLAND_DISPLAY in its environment): the
 pick over the desktop's background, the arrow-key nudge over two windows of
 known colors, Escape's restore; dragging the window by its header and
 closing it."""
@@ -69,6 +70,7 @@ class PickerOnWayland:
     """The cases, once per window system (the subclasses' video driver)."""
 
     video_driver = None
+    without_wayland_display = False
 
     def setUp(self):
         missing = wh.missing_tools()
@@ -84,6 +86,8 @@ class PickerOnWayland:
         env = {"SDL_VIDEODRIVER": self.video_driver}
         if self.video_driver == "x11":
             env["DISPLAY"] = self.session.xwayland_display()
+        if self.without_wayland_display:
+            env["WAYLAND_DISPLAY"] = None
         return wh.program(self.session, env, state=STATE)
 
     def press_p_until_overlay(self):
@@ -191,6 +195,13 @@ class NativeWayland(PickerOnWayland, unittest.TestCase):
 
 class XWayland(PickerOnWayland, unittest.TestCase):
     video_driver = "x11"
+
+
+class XWaylandWithoutWaylandDisplay(PickerOnWayland, unittest.TestCase):
+    """An X11 program on the Wayland session that was not told about it:
+    the X server's XWAYLAND extension gives the session away."""
+    video_driver = "x11"
+    without_wayland_display = True
 
 
 if __name__ == "__main__":

@@ -58,6 +58,8 @@ void pace_frame(double refresh_rate, double frame_start);
 
 namespace desktop::x11 {
 ZED_PICKER_OPERATIONS
+// Whether the X server is XWayland (it cannot see the screen).
+bool server_is_xwayland();
 // zedudoz pick's keys and events, without a window of its own.
 bool screen_pick_available();
 void take_pick_keyboard();

@@ -2,7 +2,9 @@
 // it. The main window's operations follow the window system SDL opened the
 // window on (X11 or Wayland); the picker reads the screen through X11 on an
 // X session, and on a Wayland session through the screenshot portal, also
-// for an X11 window under XWayland, whose X server cannot see the screen.
+// for an X11 window under XWayland, whose X server cannot see the screen
+// (told by WAYLAND_DISPLAY, or by the server's XWAYLAND extension where the
+// variable did not reach the program).
 #include <cstdlib>
 
 #include "desktop/desktop.h"
@@ -56,7 +58,7 @@ void pace_frame(double refresh_rate, double frame_start) {
 }
 
 void start_screen_pick() {
-    g_portal_pick = wayland_session();
+    g_portal_pick = wayland_session() || x11::server_is_xwayland();
     g_portal_pick ? portal::start_screen_pick() : x11::start_screen_pick();
 }
 
@@ -85,7 +87,9 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
 // zedudoz pick reads the screen itself; on a Wayland session no client
 // may, and showing the screenshot portal's image without the main window's
 // frame loop is not done yet.
-bool screen_pick_available() { return !wayland_session() && x11::screen_pick_available(); }
+bool screen_pick_available() {
+    return !wayland_session() && x11::screen_pick_available() && !x11::server_is_xwayland();
+}
 void take_pick_keyboard() { x11::take_pick_keyboard(); }
 PickKeys read_pick_keys() { return x11::read_pick_keys(); }
 void wait_for_pick_events(double seconds) { x11::wait_for_pick_events(seconds); }
