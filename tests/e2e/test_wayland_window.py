@@ -84,6 +84,22 @@ class WaylandWindow(unittest.TestCase):
             expected = save_sign.expected_width("Keep window on top (not available on this desktop)")
             self.assertLessEqual(abs(width - expected), 3, f"tooltip box {width} px wide")
 
+    def test_window_is_drawn_at_the_output_scale(self):
+        """At output scale 2 the window keeps its logical size and draws
+        every physical pixel: the header's one-pixel bottom line is one
+        screen pixel thin at row 64, not a stretched line of two."""
+        with wh.Session(portal="none", scale=2) as s, wh.program(
+                s, {"SDL_VIDEODRIVER": "wayland"}) as p:
+            x, y, w, h = p.rect()
+            self.assertEqual((w, h), (520, 330))
+            # grim takes a region of the layout and gives its physical
+            # pixels: two per point, here the window's rows 60 to 67.
+            _, _, rows = s.screenshot(x + 400, y + 30, 1, 4)
+            column = [harness.pixel(rows, 0, i)[:3] for i in range(8)]
+            self.assertEqual(column[3], wh.PROGRAM_BACKGROUND)
+            self.assertNotEqual(column[4], wh.PROGRAM_BACKGROUND)
+            self.assertEqual(column[5], wh.PROGRAM_BACKGROUND)
+
     def error_outline(self, s, p):
         return harness.near(s.pixel(*p.to_screen(*OUTLINE)), ERROR, tolerance=8)
 
