@@ -77,9 +77,12 @@ class Install(unittest.TestCase):
         for package in ("libsdl2-2.0-0", "libfreetype6", "libpng16-16", "libfontconfig1", "libx11-6"):
             self.assertIn(package, fields)
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
+        # Another apt-get on the machine makes this one wait, not fail.
         result = run(["apt-get", "install", "-y", "-q", "--no-install-recommends",
-                      "./" + os.path.basename(deb)], cwd=self.tmp, env=env)
-        self.addCleanup(run, ["dpkg", "--purge", "zedudoz"], env=env)
+                      "-o", "DPkg::Lock::Timeout=240", "./" + os.path.basename(deb)],
+                     cwd=self.tmp, env=env)
+        self.addCleanup(run, ["apt-get", "purge", "-y", "-q", "-o", "DPkg::Lock::Timeout=240",
+                              "zedudoz"], env=env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(run(["/usr/bin/zedudoz", "--version"]).stdout, b"v1.0.1-orchid-edition\n")
         config = os.path.join(self.tmp, "config")
