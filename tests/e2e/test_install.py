@@ -3,6 +3,7 @@
 each checked by its own validator), the .deb that cpack makes installed
 with apt-get and started, and the Windows .zip started under Wine."""
 
+import fcntl
 import glob
 import os
 import shutil
@@ -76,6 +77,11 @@ class Install(unittest.TestCase):
         fields = run(["dpkg-deb", "-f", deb, "Depends"]).stdout.decode()
         for package in ("libsdl2-2.0-0", "libfreetype6", "libpng16-16", "libfontconfig1", "libx11-6"):
             self.assertIn(package, fields)
+        # The package is installed machine-wide: test runs of other
+        # checkouts on the same machine take turns.
+        turn = open(os.path.join(tempfile.gettempdir(), "zedudoz-deb-test.lock"), "w")
+        self.addCleanup(turn.close)
+        fcntl.flock(turn, fcntl.LOCK_EX)
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
         # Another apt-get on the machine makes this one wait, not fail.
         result = run(["apt-get", "install", "-y", "-q", "--no-install-recommends",
