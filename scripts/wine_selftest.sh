@@ -101,7 +101,7 @@ for attempt in 1 2 3; do
   status=0
   # wineserver -w inside the X session lets Wine's helper processes end before
   # the server goes away; on a timeout wineserver -k ends this prefix's processes.
-  (cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  (cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" sh -c '
     /usr/bin/time -v -o "$1" timeout "$ZED_WINE_TIMEOUT" wine "$2" >"$3" 2>"$4"
     status=$?
     [ "$status" -eq 124 ] && wineserver -k

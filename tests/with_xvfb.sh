@@ -4,7 +4,9 @@
 set -euo pipefail
 fifo_dir="$(mktemp -d)"
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$fifo_dir"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
+# -noreset: the server would reset whenever its last client leaves and drop
+# a connection that arrives meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
 xvfb_pid=$!
 for _ in $(seq 1 300); do
     [ -s "$fifo_dir/display" ] && break

@@ -8,6 +8,7 @@
 #include "shell/gfx_soft.h"
 #include "shell/text.h"
 #include "shell/window.h"
+#include "shell/window_map_x11.h"
 #include "shell/window_sdl_internal.h"
 
 #define SDL_MAIN_HANDLED
@@ -25,6 +26,8 @@ namespace {
 constexpr size_t key_count = static_cast<size_t>(Key::count);
 constexpr size_t button_count = static_cast<size_t>(MouseButton::count);
 constexpr size_t cursor_count = 4;
+// How long the window may take to show before the program gives up.
+constexpr double show_timeout_seconds = 10;
 
 struct ContextRequest {
     const char* name;
@@ -225,7 +228,9 @@ SDL_HitTestResult answer_hit_test(SDL_Window*, const SDL_Point* point, void*) {
     return SDL_HITTEST_NORMAL;
 }
 
+// Made hidden; show_window shows it once the renderer works.
 SDL_Window* create_window(const WindowConfig& config, uint32_t flags) {
+    flags |= SDL_WINDOW_HIDDEN;
     if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -387,6 +392,24 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     return false;
 }
 
+// Shows the window made hidden. On X11 SDL's own show waits for the map
+// without a time limit, and a window manager that starts at the same moment
+// can keep the request unanswered: the window is mapped here first, with a
+// deadline, and SDL then finds it mapped.
+bool show_window(std::string* error) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(s.window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        !map_x11_window(info.info.x11.display, info.info.x11.window, show_timeout_seconds)) {
+        *error = "the window did not show within 10 s: the window manager left it unmapped";
+        return false;
+    }
+#endif
+    SDL_ShowWindow(s.window);
+    return true;
+}
+
 }  // namespace
 
 bool open_window(const WindowConfig& config, std::string* error) {
@@ -457,6 +480,11 @@ bool open_window(const WindowConfig& config, std::string* error) {
     s.current_cursor = -1;
     s.quit_requested = false;
     s.chars.reserve(64);
+    std::string show_error;
+    if (!show_window(&show_error)) {
+        close_window();
+        return fail(show_error);
+    }
     s.last_frame_end = clock();
     update_framebuffer_size();
     return true;

@@ -7,7 +7,6 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -51,13 +50,18 @@ def stop_process(proc, timeout=10):
         proc.wait()
 
 
+# Set on the root window by openbox's startup command, which openbox runs
+# once it has started and is about to handle events.
+WM_RUNNING_PROPERTY = "_E2E_WM_RUNNING"
+
+
 def _wait_managing(xserver, wm, timeout=15.0):
-    """Whether openbox came to manage the screen within the timeout (False:
-    it exited first, or it is ended here for taking too long)."""
+    """Whether openbox came to handle the screen's windows within the timeout
+    (False: it exited first, or it is ended here for taking too long)."""
     def state():
-        if "window id" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xserver.env(),
-                capture_output=True, text=True, timeout=10).stdout:
+        out = subprocess.run(["xprop", "-root", WM_RUNNING_PROPERTY], env=xserver.env(),
+                             capture_output=True, text=True, timeout=10).stdout
+        if '= "1"' in out:
             return "managing"
         return "exited" if wm.poll() is not None else None
     try:
@@ -68,18 +72,30 @@ def _wait_managing(xserver, wm, timeout=15.0):
         return False
 
 
+def start_openbox(xserver, stderr=subprocess.DEVNULL):
+    """Starts openbox on the server. It says when it runs through its startup
+    command: openbox sets _NET_SUPPORTING_WM_CHECK early in its start, and a
+    map request that arrives between then and its event loop waits, unhandled,
+    for the next event openbox gets. The startup command's property change is
+    that event too."""
+    subprocess.run(["xprop", "-root", "-remove", WM_RUNNING_PROPERTY], env=xserver.env(),
+                   capture_output=True, timeout=10)
+    return subprocess.Popen(
+        ["openbox", "--sm-disable", "--startup",
+         f"xprop -root -f {WM_RUNNING_PROPERTY} 8s -set {WM_RUNNING_PROPERTY} 1"],
+        env=xserver.env(), stdout=subprocess.DEVNULL, stderr=stderr)
+
+
 @contextlib.contextmanager
 def window_manager(xserver, attempts=3):
     """openbox managing the X server for the body. An openbox that exits or
-    stalls before it manages the screen (a live server has refused a fresh
-    client's connection now and then on busy machines) is started again."""
+    stalls before it manages the screen is started again."""
     errors = []
     wm = None
     try:
         for _ in range(attempts):
             with tempfile.TemporaryFile() as log:
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=xserver.env(),
-                                      stdout=subprocess.DEVNULL, stderr=log)
+                wm = start_openbox(xserver, stderr=log)
                 if _wait_managing(xserver, wm):
                     break
                 log.seek(0)
@@ -114,9 +130,12 @@ class XServer:
     def _start(self, errors):
         self.log = tempfile.TemporaryFile()
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client leaves
+        # (the readiness probe below, a tool between two steps of a test), and
+        # it drops a connection that arrives during the reset.
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write_fd)
         data = b""
@@ -151,7 +170,7 @@ class XServer:
 
     def server_log(self):
         """What the server wrote to its standard error, for failure messages."""
-        if not getattr(self, "log", None):
+        if not getattr(self, "log", None) or self.log.closed:
             return ""
         self.log.seek(0)
         return self.log.read().decode(errors="replace").strip()[-2000:]
@@ -167,6 +186,8 @@ class XServer:
     def __exit__(self, *exc):
         if self.proc:
             stop_process(self.proc)
+        if getattr(self, "log", None):
+            self.log.close()
 
 
 class ProgramDir:
@@ -326,7 +347,6 @@ class Program:
         self.wrap = list(wrap)  # a command the program runs under (setpriv, unshare)
         self.exe = exe or program_dir.exe
         self.other_windows = set(other_windows)  # windows of other copies on the same server
-        self.relaunched = False
         self.launch()
         self.window = None
         self._clipboard_owner = None
@@ -361,17 +381,7 @@ class Program:
         def find():
             if self.proc.poll() is not None:
                 err = self.proc.stderr.read().decode(errors="replace")
-                # Under heavy parallel load the X connection at startup was
-                # seen to be refused by a live server that answers other
-                # clients; that is the test machine, not the program, so the
-                # program gets one more start (and the test says so).
-                if ("cannot open a display" in err and self.x.alive() and not self.relaunched
-                        and self.x._answers(timeout=5)):
-                    sys.stderr.write(f"harness: relaunching after: {err.strip()}\n")
-                    self.relaunched = True
-                    self.launch()
-                    return None
-                message = "program exited: " + err
+                message = f"program exited with status {self.proc.returncode}: " + err
                 if not self.x.alive():
                     message += f" (the X server {self.x.display} had died: {self.x.server_log()})"
                 raise AssertionError(message)
