@@ -113,7 +113,6 @@ struct AppState : DrawState {
     float ui_scale = 1;
     float view_w = 520, view_h = 330;
     bool left_pressed = false;
-    bool ctrl_held = false;
     bool picking_at_pick_step = false;  // `picking` as the picker's step began
 
     // Tooltip and cursor.

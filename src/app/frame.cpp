@@ -19,12 +19,6 @@ void publish_metrics(float ui_scale, float window_h) {
                                      desktop::metric_to_int(200.0 * ui_scale)});
 }
 
-bool ctrl_or_super_held() {
-    using shell::Key;
-    return shell::key_down(Key::left_ctrl) || shell::key_down(Key::right_ctrl) ||
-           shell::key_down(Key::left_super) || shell::key_down(Key::right_super);
-}
-
 }  // namespace
 
 FrameResult run_frame(AppState& app) {
@@ -73,7 +67,6 @@ FrameResult run_frame(AppState& app) {
 
     // 12. Input snapshot; per-frame requests start empty.
     app.left_pressed = shell::mouse_pressed(shell::MouseButton::left);
-    app.ctrl_held = ctrl_or_super_held();
     app.cursor_request = CursorShape::arrow;
     app.tooltip_text.reset();
 

@@ -16,22 +16,29 @@ namespace {
 
 using shell::Key;
 
+// A shortcut: the key pressed while Control or Super was held, as the press
+// itself reports it, so that a chord whose keys all came and went since the
+// last frame still counts.
+bool command_pressed(Key key) {
+    if (!shell::key_pressed(key)) return false;
+    const shell::KeyModifiers held = shell::key_press_modifiers(key);
+    return held.ctrl || held.super;
+}
+
 void edit_entry_text(AppState& app) {
     const double now = app.frame_start;
     for (uint32_t c = shell::pop_char(); c != 0; c = shell::pop_char()) {
         type_entry_char(app.edit_text, app.select_all, c);
     }
 
-    if (app.ctrl_held) {
-        if (shell::key_pressed(Key::a)) app.select_all = true;
-        if (shell::key_pressed(Key::v)) {
-            // An empty clipboard does nothing inside the entry.
-            if (const std::optional<std::string> clip = shell::get_clipboard_text()) {
-                std::string kept = filter_pasted_entry(*clip);
-                if (!kept.empty()) {
-                    app.edit_text = std::move(kept);
-                    app.select_all = false;
-                }
+    if (command_pressed(Key::a)) app.select_all = true;
+    if (command_pressed(Key::v)) {
+        // An empty clipboard does nothing inside the entry.
+        if (const std::optional<std::string> clip = shell::get_clipboard_text()) {
+            std::string kept = filter_pasted_entry(*clip);
+            if (!kept.empty()) {
+                app.edit_text = std::move(kept);
+                app.select_all = false;
             }
         }
     }
@@ -71,16 +78,14 @@ void run_shortcuts(AppState& app) {
     // A pick that ended in this frame's picker step still swallows the keys.
     if (app.picking_at_pick_step) return;
 
-    if (app.ctrl_held) {
-        if (shell::key_pressed(Key::c)) {
-            copy_value_text(app);
-        } else if (shell::key_pressed(Key::v)) {
-            const std::optional<std::string> clip = shell::get_clipboard_text();
-            if (!clip || !apply_color_text(app.format, *clip, app.color)) {
-                app.error_time = app.frame_start;
-            }
+    if (command_pressed(Key::c)) {
+        copy_value_text(app);
+    } else if (command_pressed(Key::v)) {
+        const std::optional<std::string> clip = shell::get_clipboard_text();
+        if (!clip || !apply_color_text(app.format, *clip, app.color)) {
+            app.error_time = app.frame_start;
         }
-    } else if (shell::key_pressed(Key::p)) {
+    } else if (shell::key_pressed(Key::p) && !command_pressed(Key::p)) {
         app.format_menu_open = false;
         start_picking(app);
     }

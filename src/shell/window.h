@@ -131,15 +131,27 @@ enum class Key : uint8_t {
 
 enum class MouseButton : uint8_t { left, middle, right, count };
 
+// Input of one frame covers everything since the last frame: a key or
+// button pressed and released again in between is down and pressed in this
+// frame (and up in the next); several presses count as one.
 bool key_down(Key key);
 // True once per physical press; key repeat is ignored.
 bool key_pressed(Key key);
+// The modifiers held when the key was pressed since the last frame (none
+// when it was not), from the press itself: a chord counts however quickly
+// its keys come and go.
+struct KeyModifiers {
+    bool ctrl = false;
+    bool super = false;
+};
+KeyModifiers key_press_modifiers(Key key);
 // Next typed Unicode code point of this frame, or 0 when the queue is empty.
 uint32_t pop_char();
 
 bool mouse_down(MouseButton button);
 bool mouse_pressed(MouseButton button);
-// Mouse position in logical pixels relative to the window's top-left corner.
+// Mouse position in logical pixels relative to the window's top-left corner;
+// in a frame with a button press, where the first press happened.
 float mouse_x();
 float mouse_y();
 // Vertical wheel movement of this frame, positive away from the user.

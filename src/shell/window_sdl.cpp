@@ -64,14 +64,23 @@ struct WindowShell {
     uint64_t pointer_events = 0;
     uint64_t frames_run = 0;
 
+    // What happened since the last frame, not only the state at the frame:
+    // a key or button pressed and released again in between still counts as
+    // pressed and down for this frame.
     std::array<bool, key_count> key_down{};
     std::array<bool, key_count> key_pressed{};
+    std::array<KeyModifiers, key_count> key_press_modifiers{};
     std::array<bool, button_count> button_down{};
     std::array<bool, button_count> button_pressed{};
     std::vector<uint32_t> chars;
     size_t next_char = 0;
     float mouse_x = 0;
     float mouse_y = 0;
+    // Where the first button press since the last frame happened: the
+    // frame sees the pointer there, so that a quick tap acts where it hit.
+    bool press_seen = false;
+    float press_x = 0;
+    float press_y = 0;
     float wheel = 0;
 
     std::array<SDL_Cursor*, cursor_count> cursors{};
@@ -523,7 +532,9 @@ void close_window() {
 
 bool pump_events() {
     s.key_pressed.fill(false);
+    s.key_press_modifiers.fill({});
     s.button_pressed.fill(false);
+    s.press_seen = false;
     s.chars.clear();
     s.next_char = 0;
     s.wheel = 0;
@@ -556,7 +567,15 @@ bool pump_events() {
                 const int key = key_index(event.key.keysym.sym);
                 if (key < 0) break;
                 s.key_down[key] = true;
-                if (!event.key.repeat) s.key_pressed[key] = true;
+                if (!event.key.repeat) {
+                    s.key_pressed[key] = true;
+                    // Several presses in one frame count as one, held with
+                    // any modifier one of them had.
+                    const uint16_t mod = event.key.keysym.mod;
+                    KeyModifiers& held = s.key_press_modifiers[key];
+                    held.ctrl = held.ctrl || (mod & KMOD_CTRL) != 0;
+                    held.super = held.super || (mod & KMOD_GUI) != 0;
+                }
                 break;
             }
             case SDL_KEYUP: {
@@ -576,7 +595,14 @@ bool pump_events() {
                 if (button < 0) break;
                 const bool down = event.type == SDL_MOUSEBUTTONDOWN;
                 s.button_down[button] = down;
-                if (down) s.button_pressed[button] = true;
+                if (down) {
+                    s.button_pressed[button] = true;
+                    if (!s.press_seen) {
+                        s.press_seen = true;
+                        s.press_x = s.mouse_x;
+                        s.press_y = s.mouse_y;
+                    }
+                }
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -714,23 +740,31 @@ void set_window_hit_test(HitTestCallback callback) {
     if (s.window) SDL_SetWindowHitTest(s.window, callback ? answer_hit_test : nullptr, nullptr);
 }
 
-bool key_down(Key key) { return key < Key::count && s.key_down[static_cast<size_t>(key)]; }
+bool key_down(Key key) {
+    const auto k = static_cast<size_t>(key);
+    return key < Key::count && (s.key_down[k] || s.key_pressed[k]);
+}
 
 bool key_pressed(Key key) { return key < Key::count && s.key_pressed[static_cast<size_t>(key)]; }
+
+KeyModifiers key_press_modifiers(Key key) {
+    return key < Key::count ? s.key_press_modifiers[static_cast<size_t>(key)] : KeyModifiers{};
+}
 
 uint32_t pop_char() { return s.next_char < s.chars.size() ? s.chars[s.next_char++] : 0; }
 
 bool mouse_down(MouseButton button) {
-    return button < MouseButton::count && s.button_down[static_cast<size_t>(button)];
+    const auto b = static_cast<size_t>(button);
+    return button < MouseButton::count && (s.button_down[b] || s.button_pressed[b]);
 }
 
 bool mouse_pressed(MouseButton button) {
     return button < MouseButton::count && s.button_pressed[static_cast<size_t>(button)];
 }
 
-float mouse_x() { return s.mouse_x; }
+float mouse_x() { return s.press_seen ? s.press_x : s.mouse_x; }
 
-float mouse_y() { return s.mouse_y; }
+float mouse_y() { return s.press_seen ? s.press_y : s.mouse_y; }
 
 float mouse_wheel() { return s.wheel; }
 

@@ -525,10 +525,8 @@ class Program:
 
     @contextlib.contextmanager
     def held(self, name):
-        """Holds a key (a modifier) down for the body. A chord sent with key()
-        can begin and end between two frames, so that the program never sees
-        the modifier down; a test that holds it waits inside the body for the
-        effect before letting go."""
+        """Holds a key (a modifier) down for the body, for steps that need it
+        held over several frames; a chord sent with key() works as well."""
         self.xdotool("keydown", "--window", self.window, name)
         try:
             yield
