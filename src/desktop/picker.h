@@ -65,7 +65,7 @@ bool screen_pick_available();
 // A pick without a window of the program's own (zedudoz pick) has no
 // keyboard focus: its keys come through the desktop layer.
 struct PickKeys {
-    bool left = false, right = false, up = false, down = false;  // held now
+    bool left = false, right = false, up = false, down = false;  // held, or tapped since the last read
     bool escape = false;  // pressed since the last read
     int zoom = 0;         // presses of + less presses of - since the last read
 };

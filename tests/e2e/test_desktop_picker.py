@@ -400,6 +400,13 @@ class ScreenPicker(unittest.TestCase):
                     p.wait_pixel(3, 3, (30, 30, 28, 255), content=False)
                     point_at(p, open_loupe(p), (60, 100), (84, 124))
                     self.wait_swatch(p, BLUE)
+                    # The right button and the wheel pass through the grab to
+                    # the window below; the pick goes on.
+                    for button in ("3", "4"):
+                        p.xdotool("click", button)
+                        harness.wait_for(lambda: button in blue.presses(),
+                                         what=f"button {button} to reach the window")
+                    self.assertIsNotNone(loupe_window(p))
                     p.xdotool("click", 1)
                     self.wait_clipboard(p, "#3366CC")
                     harness.wait_for(lambda: loupe_window(p) is None, what="the loupe to hide")
@@ -407,7 +414,7 @@ class ScreenPicker(unittest.TestCase):
                     # reaches the window, the left click before it did not.
                     p.xdotool("click", 2)
                     harness.wait_for(lambda: "2" in blue.presses(), what="the middle click")
-                    self.assertEqual(blue.presses(), ["2"])
+                    self.assertEqual(blue.presses(), ["3", "4", "2"])
             finally:
                 blue.close()
 

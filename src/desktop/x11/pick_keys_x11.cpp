@@ -16,6 +16,9 @@ struct PickKeyboard {
     bool wanted = false;
     bool grabbed = false;
     PickKeys keys;
+    // Arrows pressed since the last read: a tap whose release came before
+    // the read still nudges once.
+    PickKeys tapped;
 };
 
 PickKeyboard g_keyboard;
@@ -34,10 +37,10 @@ void note_pick_key(const XKeyEvent& event) {
     // Index 0: the key's unshifted symbol, so "+" (Shift and "=") reads as "=".
     XKeyEvent copy = event;
     switch (XLookupKeysym(&copy, 0)) {
-    case XK_Left: g_keyboard.keys.left = down; break;
-    case XK_Right: g_keyboard.keys.right = down; break;
-    case XK_Up: g_keyboard.keys.up = down; break;
-    case XK_Down: g_keyboard.keys.down = down; break;
+    case XK_Left: g_keyboard.keys.left = down; g_keyboard.tapped.left |= down; break;
+    case XK_Right: g_keyboard.keys.right = down; g_keyboard.tapped.right |= down; break;
+    case XK_Up: g_keyboard.keys.up = down; g_keyboard.tapped.up |= down; break;
+    case XK_Down: g_keyboard.keys.down = down; g_keyboard.tapped.down |= down; break;
     case XK_Escape: g_keyboard.keys.escape = g_keyboard.keys.escape || down; break;
     case XK_plus:
     case XK_equal:
@@ -76,7 +79,12 @@ PickKeys read_pick_keys() {
         XNextEvent(display, &event);
         note_pick_key(event.xkey);
     }
-    const PickKeys keys = g_keyboard.keys;
+    PickKeys keys = g_keyboard.keys;
+    keys.left = keys.left || g_keyboard.tapped.left;
+    keys.right = keys.right || g_keyboard.tapped.right;
+    keys.up = keys.up || g_keyboard.tapped.up;
+    keys.down = keys.down || g_keyboard.tapped.down;
+    g_keyboard.tapped = {};
     g_keyboard.keys.escape = false;
     g_keyboard.keys.zoom = 0;
     return keys;

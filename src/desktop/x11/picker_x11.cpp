@@ -1,7 +1,8 @@
 // The screen picker on X11: a passive grab of button 1 on the root window
 // takes left presses anywhere (they never reach the window below, while the
 // other buttons and the wheel pass), with an active pointer grab as the
-// fallback when the passive grab is refused; XQueryPointer, XWarpPointer and
+// fallback when the passive grab is refused (it sends the other buttons on
+// itself); XQueryPointer, XWarpPointer and
 // XGetImage of the root window for the cursor, the nudge and the capture.
 #include "desktop/channel_mask.h"
 #include "desktop/picker.h"
@@ -49,12 +50,38 @@ void release_grab() {
     g_picker.grab = Grab::none;
 }
 
-// Reads the grab's events; a left press records the click.
+// Sends a button event the grab took in to the deepest window at its point,
+// from which it goes up to the window that asked for it, as it would have
+// without the grab.
+void pass_on_button(Display* display, XButtonEvent button) {
+    const Window root = root_of(display);
+    Window target = root, child = 0;
+    int x = button.x_root, y = button.y_root;
+    while (XTranslateCoordinates(display, root, target, button.x_root, button.y_root, &x, &y,
+                                 &child) &&
+           child != 0)
+        target = child;
+    button.window = target;
+    button.subwindow = 0;
+    button.x = x;
+    button.y = y;
+    XEvent event{};
+    event.xbutton = button;
+    XSendEvent(display, target, True, button.type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+               &event);
+    XFlush(display);
+}
+
+// Reads the grab's events; a left press records the click. The active grab
+// takes every button: the others (right, middle, the wheel) are passed on.
 void drain_events(Display* display) {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == ButtonPress && event.xbutton.button == Button1)
+        const bool button_event = event.type == ButtonPress || event.type == ButtonRelease;
+        if (button_event && event.xbutton.button != Button1)
+            pass_on_button(display, event.xbutton);
+        else if (event.type == ButtonPress)
             g_picker.pending_click = ScreenPoint{event.xbutton.x_root, event.xbutton.y_root};
         else if (event.type == KeyPress || event.type == KeyRelease)
             note_pick_key(event.xkey);
