@@ -6,10 +6,11 @@ libx11-dev libxrandr-dev libxext-dev libxfixes-dev libxi-dev libgl-dev libgles-d
 libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core libfontconfig-dev \
 libsystemd-dev"
 ZED_RUN_PACKAGES="xvfb xauth"
+# adwaita-icon-theme: a cursor theme, whose cursors the end-to-end tests tell by name.
 ZED_TEST_PACKAGES="googletest libgtest-dev python3 xvfb xauth xdotool xclip x11-utils x11-apps \
 openbox util-linux procps desktop-file-utils appstream man-db dpkg-dev file passwd dbus \
 dbus-user-session sway xwayland grim wtype wl-clipboard pipewire xdg-desktop-portal \
-xdg-desktop-portal-wlr xdg-desktop-portal-gtk libwayland-dev libwayland-bin"
+xdg-desktop-portal-wlr xdg-desktop-portal-gtk libwayland-dev libwayland-bin adwaita-icon-theme"
 # Making the release packages (scripts/package.sh).
 ZED_PACKAGE_PACKAGES="dpkg-dev file"
 

@@ -36,6 +36,9 @@ struct DragTarget {
 
 using CursorShape = shell::CursorShape;
 
+// The mouse position while the pointer is out of play: outside every control.
+inline constexpr float mouse_out_of_play = -1000000.0f;
+
 inline constexpr double never = -std::numeric_limits<double>::infinity();
 inline constexpr int slider_snapshot_size = 39;
 

@@ -61,8 +61,8 @@ FrameResult run_frame(AppState& app) {
         app.mouse_x = shell::mouse_x() / app.ui_scale;
         app.mouse_y = shell::mouse_y() / app.ui_scale;
     } else {
-        app.mouse_x = -1000000.0f;
-        app.mouse_y = -1000000.0f;
+        app.mouse_x = mouse_out_of_play;
+        app.mouse_y = mouse_out_of_play;
     }
 
     // 12. Input snapshot; per-frame requests start empty.

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/frame_steps.h"
 #include "app/theme.h"
+#include "desktop/desktop.h"
 #include "draw/text.h"
 #include "shell/window.h"
 
@@ -57,7 +59,14 @@ Rect tooltip_box(const Rect& control, float text_w, float view_w, float view_h, 
 
 void finish_tooltip_and_cursor(AppState& app) {
     update_tooltip(app);
-    if (app.picking) app.cursor_request = CursorShape::crosshair;
+    if (app.picking) {
+        app.cursor_request = CursorShape::crosshair;
+    } else if (app.drag.kind == DragKind::none && app.mouse_x != mouse_out_of_play) {
+        // Over the edge bands a press resizes the window, whatever lies there.
+        if (const std::optional<CursorShape> edge =
+                desktop::resize_cursor_at(app.mouse_x * app.ui_scale, app.mouse_y * app.ui_scale))
+            app.cursor_request = *edge;
+    }
     if (app.cursor_request != app.cursor_shape) {
         app.cursor_shape = app.cursor_request;
         shell::set_cursor(app.cursor_shape);

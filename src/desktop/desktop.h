@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "shell/window.h"
 
 namespace desktop {
 
@@ -33,6 +36,11 @@ void minimize_window();
 void toggle_maximize();
 void close_window();
 bool window_is_maximized();
+
+// The resize cursor for a point of the main window (logical pixels from its
+// top-left corner) over its edge bands, where the window system does not
+// show one itself before a press (X11); none elsewhere.
+std::optional<shell::CursorShape> resize_cursor_at(float x, float y);
 
 // Whether the cursor lies inside the main window; keeps the last answer
 // when it cannot be determined (true before the first answer).

@@ -24,4 +24,21 @@ HitRegion hit_test_window(int32_t dx, int32_t dy, int32_t width, int32_t height,
     return HitRegion::client;
 }
 
+std::optional<shell::CursorShape> resize_cursor(HitRegion region) {
+    using shell::CursorShape;
+    switch (region) {
+        case HitRegion::left:
+        case HitRegion::right: return CursorShape::resize_we;
+        case HitRegion::top:
+        case HitRegion::bottom: return CursorShape::resize_ns;
+        case HitRegion::top_left:
+        case HitRegion::bottom_right: return CursorShape::resize_nwse;
+        case HitRegion::top_right:
+        case HitRegion::bottom_left: return CursorShape::resize_nesw;
+        case HitRegion::client:
+        case HitRegion::caption: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace desktop

@@ -32,4 +32,7 @@ constexpr int32_t resize_band = 8;
 HitRegion hit_test_window(int32_t dx, int32_t dy, int32_t width, int32_t height,
                           const HeaderMetricsValues& metrics);
 
+// The cursor of a resize band or corner; none for the caption and client.
+std::optional<shell::CursorShape> resize_cursor(HitRegion region);
+
 }  // namespace desktop

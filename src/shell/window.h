@@ -58,6 +58,8 @@ float window_width();
 float window_height();
 float display_scale();
 bool window_maximized();
+// Resizes the window to width x height logical pixels.
+void set_window_size(int width, int height);
 
 // The window system the window lives on.
 enum class WindowSystem : uint8_t { none, x11, wayland, windows, other };
@@ -165,7 +167,18 @@ uint64_t pointer_event_count();
 std::optional<std::string> get_clipboard_text();
 void set_clipboard_text(const std::string& utf8);
 
-enum class CursorShape : uint8_t { arrow, pointing_hand, crosshair, text };
+// The resize shapes name the directions they point: west-east, north-south,
+// northwest-southeast and northeast-southwest.
+enum class CursorShape : uint8_t {
+    arrow,
+    pointing_hand,
+    crosshair,
+    text,
+    resize_we,
+    resize_ns,
+    resize_nwse,
+    resize_nesw,
+};
 void set_cursor(CursorShape shape);
 
 // Native handles for the desktop layer.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t key_count = static_cast<size_t>(Key::count);
 constexpr size_t button_count = static_cast<size_t>(MouseButton::count);
-constexpr size_t cursor_count = 4;
+constexpr size_t cursor_count = 8;
 // How long the window may take to show before the program gives up.
 constexpr double show_timeout_seconds = 10;
 
@@ -482,9 +482,10 @@ bool open_window(const WindowConfig& config, std::string* error) {
     set_icon(config.icons);
     s.icons = config.icons;
     SDL_StartTextInput();
-    const SDL_SystemCursor shapes[cursor_count] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
-                                                   SDL_SYSTEM_CURSOR_CROSSHAIR,
-                                                   SDL_SYSTEM_CURSOR_IBEAM};
+    const SDL_SystemCursor shapes[cursor_count] = {
+        SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_CROSSHAIR,
+        SDL_SYSTEM_CURSOR_IBEAM,  SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
     for (size_t i = 0; i < cursor_count; ++i) s.cursors[i] = SDL_CreateSystemCursor(shapes[i]);
     s.current_cursor = -1;
     s.quit_requested = false;
@@ -722,6 +723,10 @@ void make_main_context_current() {
 
 bool window_maximized() {
     return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void set_window_size(int width, int height) {
+    if (s.window) SDL_SetWindowSize(s.window, std::max(width, 1), std::max(height, 1));
 }
 
 const std::vector<Image>& window_icons() { return s.icons; }

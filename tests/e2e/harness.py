@@ -3,6 +3,8 @@ temporary directory, PNG reading and polling with a deadline."""
 
 import atexit
 import contextlib
+import ctypes
+import ctypes.util
 import os
 import shutil
 import struct
@@ -107,6 +109,38 @@ def window_manager(xserver, attempts=3):
     finally:
         if wm is not None:
             stop_process(wm)
+
+
+class _XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_name(xserver):
+    """The name of the cursor the server shows now (XFixes), as the cursor
+    theme gives it ("left_ptr", "sb_h_double_arrow", ...); "" for none."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(xserver.display.encode())
+    if not display:
+        raise AssertionError("cannot open the display")
+    try:
+        image = xfixes.XFixesGetCursorImage(display)
+        if not image:
+            return ""
+        name = (image.contents.name or b"").decode()
+        x11.XFree(image)
+        return name
+    finally:
+        x11.XCloseDisplay(display)
 
 
 class XServer:

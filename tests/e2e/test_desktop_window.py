@@ -2,6 +2,8 @@
 header drags the window, the edges resize it, and the header buttons keep it
 on top, maximize and restore it, minimize it and close the program."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import subprocess
@@ -59,6 +61,33 @@ def drag_screen(program, start, delta, steps=10):
                         start[1] + delta[1] * i // steps)
         time.sleep(0.02)  # pacing of a hand-driven drag, not a wait for an effect
     program.xdotool("mouseup", 1)
+
+
+def pointer_free(xserver):
+    """Whether no client (the window manager in a move or resize) holds the
+    pointer grabbed: a grab of our own succeeds."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                                 ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                                 ctypes.c_ulong]
+    x11.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(xserver.display.encode())
+    if not display:
+        raise AssertionError("cannot open the display")
+    try:
+        async_mode = 1
+        free = x11.XGrabPointer(display, x11.XDefaultRootWindow(display), 0, 0, async_mode,
+                                async_mode, 0, 0, 0) == 0
+        if free:
+            x11.XUngrabPointer(display, 0)
+        return free
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def close_to(values, expected, tolerance=2):
@@ -139,6 +168,49 @@ class MainWindowOnTheDesktop(unittest.TestCase):
             self.assertEqual(p.proc.returncode, 0)
 
 
+    def test_zero_length_clicks_on_the_header_start_no_move_or_resize(self):
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
+            wait_frameless(p)
+            x0, y0, w0, h0 = geometry(p)
+            above = False
+            # The drag area, and the 8-pixel band at the top that resizes.
+            for point in ((100, 16), (200, 3)):
+                with self.subTest(point=point):
+                    sx, sy = x0 + point[0], y0 + point[1]
+                    p.xdotool("mousemove", sx + 1, sy, "mousemove", sx, sy)
+                    p.xdotool("mousedown", 1, "mouseup", 1)
+                    # A move or resize left running follows the pointer now,
+                    # and holds the pointer grabbed until the next click.
+                    p.xdotool("mousemove", sx + 150, sy + 120)
+                    harness.wait_for(lambda: pointer_free(x) and geometry(p) == (x0, y0, w0, h0),
+                                     what="no move or resize running, the window in place")
+                    # The on-top button where it is while the window stays put.
+                    button = (x0 + w0 - 180 + 40 * ON_TOP, y0 + 16)
+                    p.xdotool("mousemove", *button, "click", 1)
+                    above = not above
+                    harness.wait_for(lambda: ("_NET_WM_STATE_ABOVE" in wm_state(p)) == above,
+                                     what="the on-top button to act")
+                    self.assertEqual(geometry(p), (x0, y0, w0, h0))
+
+    def test_double_click_on_the_header_maximizes_and_restores(self):
+        clicks = {
+            "zero-length": ["click", "--repeat", 2, "--delay", 100, 1],
+            # The first press starts a move, which its release ends.
+            "held": ["mousedown", 1, "sleep", 0.06, "mouseup", 1, "sleep", 0.1,
+                     "mousedown", 1, "sleep", 0.06, "mouseup", 1],
+        }
+        with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
+            wait_frameless(p)
+            normal = geometry(p)
+            for name, double_click in clicks.items():
+                with self.subTest(name):
+                    for expected in ((0, 0, x.width, x.height), normal):
+                        wx, wy, _, _ = geometry(p)
+                        p.xdotool("mousemove", wx + 101, wy + 16, "mousemove", wx + 100, wy + 16)
+                        p.xdotool(*double_click)
+                        harness.wait_for(lambda: geometry(p) == expected,
+                                         what=f"the window at {expected}")
+
     def test_window_icons_of_16_32_and_64_pixels(self):
         with harness.XServer() as x, harness.Program(x, self.program_dir) as p:
             def icon_sizes():
@@ -146,6 +218,81 @@ class MainWindowOnTheDesktop(unittest.TestCase):
                 return re.findall(r"Icon \((\d+) x (\d+)\)", out)
             harness.wait_for(lambda: len(icon_sizes()) == 3, what="three icons")
             self.assertEqual(icon_sizes(), [("16", "16"), ("32", "32"), ("64", "64")])
+
+class WindowEdges(unittest.TestCase):
+    def setUp(self):
+        self.program_dir = harness.ProgramDir()
+        self.addCleanup(self.program_dir.cleanup)
+
+    def test_resize_cursors_over_the_bands_and_corners(self):
+        with harness.XServer() as x, harness.Program(x, self.program_dir) as p:
+            _, _, w, h = geometry(p)
+            cases = [
+                ((3, 160), "sb_h_double_arrow"), ((w - 3, 160), "sb_h_double_arrow"),
+                ((200, 3), "sb_v_double_arrow"), ((200, h - 3), "sb_v_double_arrow"),
+                ((3, 3), "top_left_corner"), ((w - 3, h - 3), "top_left_corner"),
+                ((w - 3, 3), "top_right_corner"), ((3, h - 3), "top_right_corner"),
+                ((100, 16), "left_ptr"),  # the header's drag area
+            ]
+            for point, name in cases:
+                with self.subTest(point=point):
+                    p.move(*point, content=False)
+                    harness.wait_for(lambda: harness.cursor_name(x) == name,
+                                     what=f"the cursor {name}; it is {harness.cursor_name(x)!r}")
+
+
+class HighDpi(unittest.TestCase):
+    """The window opens as much larger as the display's DPI lies above 96,
+    as on Windows, and its layout and text are drawn at that scale."""
+
+    def setUp(self):
+        self.program_dir = harness.ProgramDir()
+        self.addCleanup(self.program_dir.cleanup)
+
+    def test_window_size_and_text_follow_the_desktop_scale(self):
+        cases = [  # the 96 DPI case first: the others' text is measured against it
+            ("96 DPI", "Xft.dpi:\t96\n", {}, 1),
+            ("Xft.dpi 192", "Xft.dpi:\t192\n", {}, 2),
+            ("Xft.dpi 144 over GDK_SCALE", "Xft.dpi:\t144\n", {"GDK_SCALE": "2"}, 1.5),
+            ("GDK_SCALE", None, {"GDK_SCALE": "2"}, 2),
+            ("QT_SCALE_FACTOR", None, {"QT_SCALE_FACTOR": "1.5"}, 1.5),
+        ]
+        label_at_96 = None
+        for name, resources, env, scale in cases:
+            # A screen where the grown window still lies whole.
+            with self.subTest(name), harness.XServer(width=2560, height=1600) as x:
+                if resources:
+                    subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                    "RESOURCE_MANAGER", resources], env=x.env(), check=True,
+                                   timeout=10)
+                with harness.Program(x, self.program_dir, env) as p:
+                    size = (round(520 * scale), round(330 * scale))
+                    harness.wait_for(lambda: geometry(p)[2:] == size,
+                                     what=f"the window at {size}; it is {geometry(p)[2:]}")
+                    label = harness.wait_for(lambda: pick_label_width(p, scale),
+                                             what="the Pick Screen label")
+                    if label_at_96 is None:
+                        label_at_96 = label
+                    self.assertAlmostEqual(label, label_at_96 * scale, delta=3)
+
+
+def pick_label_width(p, scale):
+    """The width in pixels of the dark text on the light "Pick Screen"
+    button, once it is drawn and two screenshots agree; None before."""
+    rows = p.screenshot()[2]
+    if rows != p.screenshot()[2]:
+        return None
+    # Drawn yet: the button's light fill left of its text.
+    if harness.pixel(rows, int(414 * scale), int((32 + 29) * scale))[0] < 200:
+        return None
+    # Inside the button, clear of its rounded corners (content units, the
+    # header above them).
+    top, bottom = int((32 + 18) * scale), int((32 + 40) * scale)
+    left, right = int(416 * scale), int(500 * scale)
+    columns = [x for x in range(left, right)
+               if any(harness.pixel(rows, x, y)[0] < 100 for y in range(top, bottom))]
+    return columns[-1] - columns[0] + 1 if columns else None
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -5,11 +5,14 @@
 // for an X11 window under XWayland, whose X server cannot see the screen
 // (told by WAYLAND_DISPLAY, or by the server's XWAYLAND extension where the
 // variable did not reach the program).
+#include <cmath>
 #include <cstdlib>
 
 #include "desktop/desktop.h"
+#include "desktop/header_metrics.h"
 #include "desktop/linux/backends.h"
 #include "desktop/picker.h"
+#include "desktop/window_hit_test.h"
 #include "shell/window.h"
 
 namespace desktop {
@@ -45,6 +48,15 @@ void minimize_window() { wayland_window() ? wayland::minimize_window() : x11::mi
 void toggle_maximize() { wayland_window() ? wayland::toggle_maximize() : x11::toggle_maximize(); }
 void close_window() { wayland_window() ? wayland::close_window() : x11::close_window(); }
 bool window_is_maximized() { return wayland_window() ? wayland::window_is_maximized() : x11::window_is_maximized(); }
+
+// Neither window system shows a resize cursor over the bands before a
+// press (the window draws its own frame).
+std::optional<shell::CursorShape> resize_cursor_at(float x, float y) {
+    const int32_t width = metric_to_int(shell::window_width());
+    const int32_t height = metric_to_int(shell::window_height());
+    return resize_cursor(hit_test_window(metric_to_int(std::floor(x)), metric_to_int(std::floor(y)),
+                                         width, height, read_header_metrics()));
+}
 
 bool cursor_in_main_window() {
     return wayland_window() ? wayland::cursor_in_main_window() : x11::cursor_in_main_window();

@@ -36,6 +36,10 @@ bool window_is_maximized() {
     return hwnd != nullptr && IsZoomed(hwnd);
 }
 
+// Windows shows the resize cursors itself over the bands that the window
+// procedure reports.
+std::optional<shell::CursorShape> resize_cursor_at(float, float) { return std::nullopt; }
+
 bool cursor_in_main_window() {
     HWND hwnd = find_main_window();
     RECT rect{};

@@ -2,7 +2,9 @@
 // hit-test callback, icons through _NET_WM_ICON, and the header's window
 // commands as requests to the window manager (EWMH).
 #include "desktop/desktop.h"
+#include "desktop/display_scale.h"
 #include "desktop/header_metrics.h"
+#include "desktop/header_press.h"
 #include "desktop/window_hit_test.h"
 #include "desktop/x11/pointer_watch_x11.h"
 #include "shell/image.h"
@@ -12,9 +14,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
+// X.h names a constant CursorShape; ours is the enum of shell/window.h.
+#undef CursorShape
 
 #include <poll.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace desktop::x11 {
@@ -28,6 +34,10 @@ constexpr long state_add = 1;
 constexpr long source_application = 1;
 
 bool g_cursor_inside = true;
+
+// The window's size in logical pixels at 96 DPI.
+constexpr double design_width = 520;
+constexpr double design_height = 330;
 
 // Tells whether the pointer moved anywhere on the screen, from XInput raw
 // motion events on a connection of our own, so that the shell's event
@@ -169,10 +179,70 @@ shell::HitArea to_hit_area(HitRegion region) {
     return shell::HitArea::normal;
 }
 
-shell::HitArea answer_hit_test(int x, int y) {
+HitRegion region_at(int x, int y) {
     const int32_t width = metric_to_int(shell::window_width());
     const int32_t height = metric_to_int(shell::window_height());
-    return to_hit_area(hit_test_window(x, y, width, height, read_header_metrics()));
+    return hit_test_window(x, y, width, height, read_header_metrics());
+}
+
+// Whether the left button is down now, as the server has it.
+bool left_button_held(const MainWindow& w) {
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(w.display, w.window, &root, &child, &root_x, &root_y, &x, &y, &mask) &&
+           (mask & Button1Mask) != 0;
+}
+
+HeaderClicks g_header_clicks;
+// A move or resize was handed to the window manager and its button has not
+// been seen up since.
+bool g_wm_drag_started = false;
+
+// The button can come up between the check below and the window manager's
+// grab; the move would then wait for a release that already came. Once the
+// button is seen up, the move is cancelled: a move that ended with its
+// release ignores this, a stuck one puts the window back where it was.
+void cancel_wm_drag(const MainWindow& w, int root_x, int root_y) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w.window;
+    event.xclient.message_type = atom(w.display, "_NET_WM_MOVERESIZE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = root_x;
+    event.xclient.data.l[1] = root_y;
+    event.xclient.data.l[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    event.xclient.data.l[3] = Button1;
+    event.xclient.data.l[4] = source_application;
+    XSendEvent(w.display, DefaultRootWindow(w.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(w.display);
+}
+
+// Asked by the shell for every left press. The window manager's move or
+// resize follows the pointer until the button's release, so it starts only
+// while the button is still down: for a press whose release came with it
+// (a touchpad tap, a zero-length click) it would wait for a release that
+// never comes, and the window would follow the pointer with no button held.
+// A double click on the drag area toggles maximise instead.
+shell::HitArea answer_hit_test(int x, int y) {
+    const HitRegion region = region_at(x, y);
+    if (region == HitRegion::client) {
+        g_header_clicks = {};
+        return shell::HitArea::normal;
+    }
+    if (region == HitRegion::caption) {
+        if (press_completes_double_click(g_header_clicks, shell::clock(), x, y)) {
+            toggle_maximize();
+            return shell::HitArea::normal;
+        }
+    } else {
+        g_header_clicks = {};
+    }
+    const MainWindow w = main_window();
+    if (!w.window || !left_button_held(w)) return shell::HitArea::normal;
+    g_wm_drag_started = true;
+    return to_hit_area(region);
 }
 
 }  // namespace
@@ -212,9 +282,17 @@ bool set_window_icons() {
 }
 
 bool setup_main_window() {
-    if (!main_window().window) return false;
+    const MainWindow w = main_window();
+    if (!w.window) return false;
     shell::set_window_bordered(false);
     shell::set_window_hit_test(answer_hit_test);
+    // As on Windows, the window opens as much larger as the display's DPI
+    // lies above 96, and the layout scales with it.
+    const double scale = x11_window_scale(XResourceManagerString(w.display), std::getenv("GDK_SCALE"),
+                                          std::getenv("QT_SCALE_FACTOR"));
+    if (scale > 1)
+        shell::set_window_size(static_cast<int>(std::round(design_width * scale)),
+                               static_cast<int>(std::round(design_height * scale)));
     return true;
 }
 
@@ -280,6 +358,10 @@ bool cursor_in_main_window() {
         const int width = static_cast<int>(shell::window_width());
         const int height = static_cast<int>(shell::window_height());
         g_cursor_inside = x >= 0 && x < width && y >= 0 && y < height;
+        if (g_wm_drag_started && (mask & Button1Mask) == 0) {
+            cancel_wm_drag(w, root_x, root_y);
+            g_wm_drag_started = false;
+        }
         g_cursor_measured = true;
         g_cursor_measured_at = now;
         g_cursor_events_at = events;
