@@ -23,6 +23,7 @@ BACKGROUND = (0x3A, 0x7B, 0xD5)
 TEST_USER = "zedudoz-test"
 POINTER_HELPER = os.environ.get("ZED_WL_POINTER", "")
 PORTAL_DIR = "/usr/libexec"
+WLR_SCREENSHOT = "/tmp/out.png"
 
 SWAY_CONFIG = f"""\
 output HEADLESS-1 resolution {WIDTH}x{HEIGHT} position 0 0
@@ -219,6 +220,13 @@ class Session:
         return r.returncode == 0 and b"boolean true" in r.stdout
 
     def _start_portal(self):
+        # xdg-desktop-portal-wlr writes every screenshot to this one file; one
+        # left by another user would make every screenshot of ours fail.
+        try:
+            if os.stat(WLR_SCREENSHOT).st_uid != self.uid and os.getuid() == 0:
+                os.unlink(WLR_SCREENSHOT)
+        except FileNotFoundError:
+            pass
         self.popen(["pipewire"])
         # The wlr backend gives up at once without pipewire.
         harness.wait_for(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")),
