@@ -183,6 +183,14 @@ void update_texture(Texture texture, const uint8_t* rgba) {
     texture_changed(target);
 }
 
+void add_to_texture(Texture texture, int y, int rows, const uint8_t* rgba) {
+    const int slot = texture_slot(texture);
+    if (!g.ready || slot == 0 || !rgba) return;
+    const TextureSlot& target = g.textures[slot];
+    if (y < 0 || rows <= 0 || y + rows > target.height) return;
+    g.backend->update_rows(slot, target.width, y, rows, rgba);
+}
+
 void replace_texture(Texture texture, std::vector<uint8_t>& rgba) {
     const int slot = texture_slot(texture);
     if (!g.ready || slot == 0) return;

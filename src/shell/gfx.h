@@ -101,6 +101,11 @@ Texture create_texture(int width, int height, const uint8_t* rgba);
 // Replaces the whole content; the change is visible to every draw submitted
 // after this call.
 void update_texture(Texture texture, const uint8_t* rgba);
+// Writes rows [y, y + rows) of the texture (width * rows * 4 bytes) whose new
+// texels no draw samples yet, as when a glyph atlas gains glyphs. The draws
+// recorded so far are not submitted first, and a draw of the texture made
+// before counts as unchanged: it shows the same pixels.
+void add_to_texture(Texture texture, int y, int rows, const uint8_t* rgba);
 // The same as update_texture with `rgba` (width * height * 4 bytes), except
 // that the bytes may be taken over instead of copied: `rgba` then holds the
 // texture's previous content, of the same size, for the caller to refill.

@@ -35,6 +35,8 @@ struct RenderBackend {
     // RGBA8 rows top to bottom, never null.
     void (*create_texture)(int slot, int width, int height, const uint8_t* rgba);
     void (*update_texture)(int slot, int width, int height, const uint8_t* rgba);
+    // Rows [y, y + rows) of a texture `width` texels wide.
+    void (*update_rows)(int slot, int width, int y, int rows, const uint8_t* rgba);
     // Takes the bytes over where it can: `rgba` then holds the previous
     // content. False: nothing was done.
     bool (*take_texture)(int slot, std::vector<uint8_t>& rgba);

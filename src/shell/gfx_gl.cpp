@@ -354,6 +354,12 @@ void gl_update_texture(int slot, int width, int height, const uint8_t* rgba) {
     upload(gl_state.textures[slot], width, height, rgba);
 }
 
+void gl_update_rows(int slot, int width, int y, int rows, const uint8_t* rgba) {
+    gl::glBindTexture(GL_TEXTURE_2D, gl_state.textures[slot]);
+    gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 bool gl_take_texture(int, std::vector<uint8_t>&) { return false; }
 
 void gl_destroy_texture(int slot) {
@@ -497,9 +503,10 @@ bool gl_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
 }  // namespace
 
 const RenderBackend& gl_backend() {
-    static const RenderBackend backend{gl_init,           gl_shutdown,        gl_create_material,
-                                       gl_create_texture, gl_update_texture,  gl_take_texture,
-                                       gl_destroy_texture, gl_submit,         gl_read_framebuffer};
+    static const RenderBackend backend{gl_init,           gl_shutdown,       gl_create_material,
+                                       gl_create_texture, gl_update_texture, gl_update_rows,
+                                       gl_take_texture,   gl_destroy_texture, gl_submit,
+                                       gl_read_framebuffer};
     return backend;
 }
 

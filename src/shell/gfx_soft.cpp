@@ -91,6 +91,12 @@ void soft_update_texture(int slot, int, int, const uint8_t* rgba) {
     std::memcpy(pixels.data(), rgba, pixels.size());
 }
 
+void soft_update_rows(int slot, int width, int y, int rows, const uint8_t* rgba) {
+    const size_t row_bytes = static_cast<size_t>(width) * 4;
+    std::memcpy(soft_state.textures[slot].pixels.data() + static_cast<size_t>(y) * row_bytes, rgba,
+                static_cast<size_t>(rows) * row_bytes);
+}
+
 bool soft_take_texture(int slot, std::vector<uint8_t>& rgba) {
     std::vector<uint8_t>& pixels = soft_state.textures[slot].pixels;
     if (rgba.size() != pixels.size()) return false;
@@ -235,9 +241,9 @@ bool soft_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
 
 const RenderBackend& soft_backend() {
     static const RenderBackend backend{
-        soft_init,           soft_shutdown, soft_create_material,  soft_create_texture,
-        soft_update_texture, soft_take_texture, soft_destroy_texture, soft_submit,
-        soft_read_framebuffer};
+        soft_init,           soft_shutdown,    soft_create_material, soft_create_texture,
+        soft_update_texture, soft_update_rows, soft_take_texture,    soft_destroy_texture,
+        soft_submit,         soft_read_framebuffer};
     return backend;
 }
 

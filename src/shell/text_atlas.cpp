@@ -16,7 +16,8 @@ struct AtlasPage {
     std::vector<uint8_t> rgba;
     Texture texture;
     bool created = false;
-    bool dirty = false;
+    // Rows holding glyphs placed since the last upload (empty: top >= bottom).
+    int dirty_top = 0, dirty_bottom = 0;
     int shelf_y = 0;       // top of the current shelf
     int shelf_height = 0;  // tallest glyph on it, padding included
     int cursor_x = 0;
@@ -73,7 +74,14 @@ AtlasSlot place_in_atlas(const GlyphBitmap& glyph) {
         uint8_t* dst = page.rgba.data() + (size_t(slot.y + row) * page_size + slot.x) * 4;
         for (int col = 0; col < copy_w; ++col) dst[col * 4 + 3] = src[col];
     }
-    page.dirty = true;
+    const int top = slot.y, bottom = slot.y + copy_h;
+    if (page.dirty_top >= page.dirty_bottom) {
+        page.dirty_top = top;
+        page.dirty_bottom = bottom;
+    } else {
+        page.dirty_top = std::min(page.dirty_top, top);
+        page.dirty_bottom = std::max(page.dirty_bottom, bottom);
+    }
     return slot;
 }
 
@@ -82,11 +90,14 @@ void upload_atlas() {
         if (!page->created) {
             page->texture = create_texture(page_size, page_size, page->rgba.data());
             page->created = true;
-            page->dirty = false;
-        } else if (page->dirty) {
-            update_texture(page->texture, page->rgba.data());
-            page->dirty = false;
+        } else if (page->dirty_top < page->dirty_bottom) {
+            // Only the new glyphs' rows, and without submitting the draws
+            // recorded so far: none of them samples the new glyphs' texels.
+            const size_t row_bytes = size_t(page_size) * 4;
+            add_to_texture(page->texture, page->dirty_top, page->dirty_bottom - page->dirty_top,
+                           page->rgba.data() + size_t(page->dirty_top) * row_bytes);
         }
+        page->dirty_top = page->dirty_bottom = 0;
     }
 }
 

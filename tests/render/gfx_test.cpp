@@ -147,6 +147,47 @@ TEST_F(RenderTest, TextureUpdateAffectsOnlyLaterDraws) {
     }
 }
 
+// A texture 1 x 4 whose top two rows only the first region samples: rows
+// added below show in later draws, even within the frame, and leave a frame
+// of the first region's draw unchanged (not presented again).
+TEST_F(RenderTest, RowsAddedToATextureShowOnlyWhereTheyAreSampled) {
+    const uint8_t start[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const shell::Texture texture = shell::create_texture(1, 4, start);
+    const auto draw_top = [&] {
+        const shell::TextureRegion top{10, 10, 10, 10, 0, 0, 1, 1};
+        shell::draw_texture_regions(texture, &top, 1, {255, 255, 255, 255});
+    };
+    const auto draw_bottom = [&] {
+        const shell::TextureRegion bottom{30, 10, 10, 10, 0, 2.5f, 1, 1};
+        shell::draw_texture_regions(texture, &bottom, 1, {255, 255, 255, 255});
+    };
+    const auto presented = [&](auto&& draw) {
+        begin_frame(1);
+        draw();
+        const uint64_t before = shell::presented_frames();
+        shell::end_frame();
+        return shell::presented_frames() == before + 1;
+    };
+    // The window may still get its first expose events.
+    bool settled = false;
+    for (int frame = 0; frame < 200 && !settled; ++frame) settled = !presented(draw_top);
+    ASSERT_TRUE(settled) << "an unchanged frame was presented 200 times";
+
+    const uint8_t green[8] = {0, 255, 0, 255, 0, 255, 0, 255};
+    shell::add_to_texture(texture, 2, 2, green);
+    EXPECT_FALSE(presented(draw_top));
+
+    const uint8_t yellow[8] = {255, 255, 0, 255, 255, 255, 0, 255};
+    begin_frame(1);
+    draw_top();
+    shell::add_to_texture(texture, 2, 2, yellow);
+    draw_bottom();
+    const Pixels pixels = finish_frame();
+    shell::destroy_texture(texture);
+    EXPECT_EQ(pixels.at(15, 15), (shell::Color8{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(35, 15), (shell::Color8{255, 255, 0, 255}));
+}
+
 TEST_F(RenderTest, ClearAndDrawKeepTheirRecordedOrder) {
     begin_frame(1);
     shell::draw_rect(10, 10, 10, 10, {255, 255, 255, 255});
