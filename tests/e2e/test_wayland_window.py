@@ -65,8 +65,8 @@ class WaylandWindow(unittest.TestCase):
             harness.wait_for(lambda: s.clipboard() == "#0A141E", timeout=30,
                              what="the hex code on the clipboard")
             s.move(*p.to_screen(200, 100))
-            # The chord as a keyboard sends it when Ctrl is held a moment.
-            s.keys("-P", "Control_L", "-s", "100", "-k", "c", "-s", "100", "-p", "Control_L")
+            # The chord in one burst, as a tool (or a fast hand) sends it.
+            s.keys("-P", "Control_L", "-k", "c", "-p", "Control_L")
             harness.wait_for(lambda: s.clipboard() == "10, 20, 30, 255", timeout=30,
                              what="the values on the clipboard")
 
