@@ -76,8 +76,20 @@ class PickerOnWayland:
         missing = wh.missing_tools()
         if missing:
             self.fail("missing: " + ", ".join(missing))
-        self.session = wh.Session()
-        self.session.__enter__()
+        # XWayland takes a free X display number below 33; on a machine
+        # busy with other X servers it may find none for a while, and a
+        # new session tries again.
+        for attempt in range(3):
+            self.session = wh.Session()
+            self.session.__enter__()
+            try:
+                self.session.xwayland_display(timeout=15)
+                break
+            except AssertionError:
+                log = self.session.session_log()
+                self.session.__exit__(None, None, None)
+                if attempt == 2:
+                    raise AssertionError("XWayland did not start: " + log) from None
         self.addCleanup(self.session.__exit__, None, None, None)
         self.windows = [ColorWindow(self.session, LEFT_WINDOW, RED),
                         ColorWindow(self.session, RIGHT_WINDOW, GREEN)]

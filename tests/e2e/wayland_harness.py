@@ -318,7 +318,7 @@ class Session:
         r = self.run(["wl-paste", "--no-newline"], check=False, timeout=10)
         return r.stdout.decode(errors="replace") if r.returncode == 0 else None
 
-    def xwayland_display(self):
+    def xwayland_display(self, timeout=30):
         """The session's X display for X11 clients under XWayland, as sway
         gives it to the programs it starts (once XWayland is up: asked
         again until then)."""
@@ -333,7 +333,7 @@ class Session:
                         return value
                 self.swaymsg("exec", f"echo \"$DISPLAY\" > {path}")
                 return None
-            self.x_display = harness.wait_for(display, timeout=30, interval=0.2,
+            self.x_display = harness.wait_for(display, timeout=timeout, interval=0.2,
                                               what="sway to tell its X display")
         return self.x_display
 
