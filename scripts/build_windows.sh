@@ -84,7 +84,7 @@ build_dependency() {
 check_static_imports() {
   local exe=$1 dlls
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort -u)
-  log "imports: $(printf '%s ' $dlls)"
+  log "imports: $(tr '\n' ' ' <<<"$dlls")"
   if grep -i -E '^(libgcc|libstdc|libwinpthread|zlib|libz|sdl2|libpng|libfreetype)' <<<"$dlls"; then
     fail "$exe depends on a DLL that is not part of Windows"
   fi

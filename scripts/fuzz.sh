@@ -11,13 +11,13 @@ build="$root/build-fuzz"
 seconds="${1:-300}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZED_BUILD_FUZZ=ON -DZED_BUILD_TESTS=OFF >/dev/null
+    -DZED_BUILD_FUZZ=ON -DZED_BUILD_PROGRAM=OFF -DZED_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 status=0
 found=0
 for target in "$build"/fuzz/fuzz_*; do
-    [ -x "$target" ] && [ -f "$target" ] || continue
+    if [ ! -x "$target" ] || [ ! -f "$target" ]; then continue; fi
     name="$(basename "$target")"
     found=1
     corpus="$build/corpus/$name"

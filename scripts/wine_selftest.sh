@@ -27,7 +27,8 @@ for tool in wine wineboot wineserver winepath xvfb-run; do
   }
 done
 
-export WINEPREFIX=$(dirname "$exe")/wineprefix
+WINEPREFIX=$(dirname "$exe")/wineprefix
+export WINEPREFIX
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko: the prompts to install them would wait forever.
@@ -58,6 +59,7 @@ png_size() {
 }
 
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/zed-wine-selftest.XXXXXX")
+# shellcheck disable=SC2317  # called by the trap
 cleanup() { rm -rf "$run_dir"; }
 trap cleanup EXIT
 
@@ -101,6 +103,8 @@ for attempt in 1 2 3; do
   status=0
   # wineserver -w inside the X session lets Wine's helper processes end before
   # the server goes away; on a timeout wineserver -k ends this prefix's processes.
+  # The inner script's variables belong to its own shell.
+  # shellcheck disable=SC2016
   (cd "$run_dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" sh -c '
     /usr/bin/time -v -o "$1" timeout "$ZED_WINE_TIMEOUT" wine "$2" >"$3" 2>"$4"
     status=$?
@@ -120,7 +124,7 @@ else
   check "$([[ $status -eq 0 ]] && echo yes || echo no)" "exit status 0 (got $status)"
 fi
 
-mapfile -t found < <(cd "$shots" && ls -A | LC_ALL=C sort)
+mapfile -t found < <(cd "$shots" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort)
 check "$([[ "${found[*]}" == "${expected_files[*]}" ]] && echo yes || echo no)" \
   "exactly ${expected_files[*]} (found: ${found[*]:-none})"
 for name in "${expected_files[@]}"; do

@@ -193,9 +193,10 @@ void oklch_row_bytes(const OklchRow& row, const UnitByteSteps<double>& plain, co
     constexpr double margin = 0.002;
     for (int c = 0; c < plane_size; ++c, p += 4) {
         const double lr = row.r[c], lg = row.g[c], lb = row.b[c];
-        const bool in_range =
-            (std::min(std::min(lr, lg), lb) >= -margin) & (std::max(std::max(lr, lg), lb) <= 1.0 + margin);
-        const UnitByteSteps<double>& bytes = *(in_range | !dim ? &plain : &dimmed);
+        // Bitwise on purpose: no branch on the data.
+        const int in_range = static_cast<int>(std::min(std::min(lr, lg), lb) >= -margin) &
+                             static_cast<int>(std::max(std::max(lr, lg), lb) <= 1.0 + margin);
+        const UnitByteSteps<double>& bytes = *((in_range | static_cast<int>(!dim)) != 0 ? &plain : &dimmed);
         if constexpr (clamped) {
             p[0] = clamped_step_byte(bytes, lr);
             p[1] = clamped_step_byte(bytes, lg);
@@ -375,7 +376,7 @@ const OklchGeometry& oklch_geometry() {
     return geometry;
 }
 
-void oklch_plane(float p1, std::span<uint8_t> out, bool allow_avx2) {
+void oklch_plane(float p1, std::span<uint8_t> out, [[maybe_unused]] bool allow_avx2) {
     const double lightness = clamp01(p1);
     const bool dim = dim_out_of_range.load(std::memory_order_relaxed);
     const UnitByteSteps<double>& plain = srgb_byte_steps();

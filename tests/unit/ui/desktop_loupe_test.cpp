@@ -67,7 +67,7 @@ TEST(LoupePanel, RoundedCornersBorderAndFill) {
     const LoupeBitmap bitmap = desktop::compose_loupe(flat_capture(0, 0, 0));
     // Each corner, mirrored: outside the arc, on it, inside it.
     for (auto [fx, fy] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-        auto mirror = [&](int x, int y) {
+        auto mirror = [&, fx = fx, fy = fy](int x, int y) {
             return at(bitmap, fx ? 263 - x : x, fy ? 317 - y : y);
         };
         EXPECT_EQ(mirror(0, 0), transparent);
