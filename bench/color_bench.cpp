@@ -27,21 +27,18 @@ const PlaneCase plane_cases[] = {
 };
 
 void format_plane(benchmark::State& state, PlaneCase plane, bool dim) {
-    dim_out_of_range = dim;
     std::vector<uint8_t> pixels(plane_size * plane_size * 4);
     for (auto _ : state) {
-        fill_format_plane(plane.kind, plane.p1, plane.p2, pixels);
+        fill_format_plane(plane.kind, plane.p1, plane.p2, dim, pixels);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    dim_out_of_range = false;
 }
 
 // The same fill after other work has pushed the filler's tables and buffers
 // out of the processor's near caches, as the rest of a frame does: a buffer
 // twice the size of a typical L2 cache written over, untimed, before each fill.
 void format_plane_cold(benchmark::State& state, PlaneCase plane, bool dim) {
-    dim_out_of_range = dim;
     std::vector<uint8_t> pixels(plane_size * plane_size * 4);
     std::vector<uint8_t> other_work(2 << 20);
     for (auto _ : state) {
@@ -49,17 +46,27 @@ void format_plane_cold(benchmark::State& state, PlaneCase plane, bool dim) {
         for (size_t i = 0; i < other_work.size(); i += 64) ++other_work[i];
         benchmark::ClobberMemory();
         state.ResumeTiming();
-        fill_format_plane(plane.kind, plane.p1, plane.p2, pixels);
+        fill_format_plane(plane.kind, plane.p1, plane.p2, dim, pixels);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    dim_out_of_range = false;
 }
 
 void hsl_plane(benchmark::State& state) {
     std::vector<uint8_t> pixels(plane_size * plane_size * 4);
     for (auto _ : state) {
         fill_hsl_plane(205.0f, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The OKLCH plane by the rows that processors without AVX2 run, beside
+// color/format_plane/oklch: the AVX2 rows' gain.
+void oklch_plane_without_avx2(benchmark::State& state, bool dim) {
+    std::vector<uint8_t> pixels(plane_size * plane_size * 4);
+    for (auto _ : state) {
+        fill_oklch_plane_without_avx2(0.62f, dim, pixels);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -115,6 +122,10 @@ const bool registered = [] {
                 format_plane_cold, plane, dim)
                 ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("color/format_plane_without_avx2/oklch", oklch_plane_without_avx2, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("color/format_plane_dimmed_without_avx2/oklch", oklch_plane_without_avx2, true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("color/hsl_plane", hsl_plane)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("color/chart_texture", chart_texture)->Unit(benchmark::kMillisecond);
     for (int f = 0; f < color_format_count; ++f)

@@ -62,7 +62,7 @@ inline int settle(AppState& app, ColorFormat format) {
 inline void hold_state_file(AppState& app) {
     const Rgba8 c = app.color.current_rgba8();
     app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(dim_out_of_range.load()),
+                                     static_cast<uint8_t>(app.dim_outside_range),
                                      static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
 }
 

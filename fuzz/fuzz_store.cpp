@@ -39,7 +39,7 @@ void check_texts(std::string_view bytes) {
 
     if (const auto record = parse_state_text(bytes)) {
         if (record->format >= color_format_count || record->always_on_top > 1 ||
-            record->dim_out_of_range > 1) {
+            record->dim_outside_range > 1) {
             std::abort();
         }
         if (parse_state_text(state_text(*record)) != record) std::abort();

@@ -75,8 +75,10 @@ struct AppState : DrawState {
     double copy_time = never;
     Rgba8 last_copied{};
 
-    // Options and saved settings (dim_out_of_range is process-wide).
+    // Options and saved settings.
     bool always_on_top = false;
+    // Dim the plane pixels outside the displayable range.
+    bool dim_outside_range = false;
     StateRecord saved_settings;
     bool topmost_applied = true;
 

@@ -126,8 +126,9 @@ void update_area_caches(AppState& app) {
     if (rebuilds.format_plane) {
         const auto kind = static_cast<PlaneKind>(app.plane_kind);
         const float p1 = app.plane_param1, p2 = app.plane_param2;
+        const bool dim = app.dim_outside_range;
         refill(app.plane_pixels, app.format_plane, plane_size, plane_size,
-               [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, out); });
+               [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, dim, out); });
     }
     // Pixels the worker has finished become the texture at once, so that the
     // first chart frame only draws.

@@ -33,7 +33,7 @@ void drag_chart(ColorState& color, ColorFormat format, AreaPoint corner, float m
     if (format == ColorFormat::LAB) {
         const Rgb8 c = chart_color8(xy.x, xy.y);
         if (c.r == 0 && c.g == 0 && c.b == 0) return;
-        color.keep_chart_xy = true;
+        color.keep_cache(ColorCache::chart_xy);
         color.set_rgb8(c.r, c.g, c.b);
         color.chart_x = xy.x;
         color.chart_y = xy.y;
@@ -45,9 +45,9 @@ void drag_chart(ColorState& color, ColorFormat format, AreaPoint corner, float m
     const double lum = rgb_to_xyz(rgb.r, rgb.g, rgb.b).y;
     const double x = lum * xy.x / xy.y;
     const double z = lum * (1 - xy.x - xy.y) / xy.y;
-    color.keep_chart_xy = true;
-    color.keep_xyz = true;
-    color.keep_xyy = true;
+    color.keep_cache(ColorCache::chart_xy);
+    color.keep_cache(ColorCache::xyz);
+    color.keep_cache(ColorCache::xyy);
     const Rgb out = xyz_to_rgb(x, lum, z);
     color.set_rgb(out.r, out.g, out.b);
     color.chart_x = xy.x;
@@ -87,7 +87,7 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
         case ColorFormat::CMYK: {
             const float c = f.x, m = up, y = color.cmyk_y, k = color.cmyk_k;
             place_area_marker(color, f.x, up);
-            color.keep_cmyk = true;
+            color.keep_cache(ColorCache::cmyk);
             const Rgb rgb = cmyk_to_rgb(c, m, y, k);
             color.set_rgb(rgb.r, rgb.g, rgb.b);
             color.cmyk_c = c;
@@ -106,7 +106,7 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
             const float l = color.oklch_l;
             const float c = oklch_chroma_span * f.x;
             const float h = up * 360.0f;
-            color.keep_oklch = true;
+            color.keep_cache(ColorCache::oklch);
             const Rgb rgb = oklch_to_rgb(l, c, h);
             color.set_rgb(rgb.r, rgb.g, rgb.b);
             color.oklch_l = l;
@@ -120,7 +120,7 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
             const float v = up * (2 * yuv_v_max) - yuv_v_max;
             const float y = color.yuv_y;
             place_area_marker(color, f.x, up);
-            color.keep_yuv = true;
+            color.keep_cache(ColorCache::yuv);
             color.yuv_u = u;
             color.yuv_v = v;
             set_clamped(color, yuv_to_rgb(y, u, v));
@@ -131,7 +131,7 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
             const float pr = up - 0.5f;
             const float y = color.ypbpr_y;
             place_area_marker(color, f.x, up);
-            color.keep_ypbpr = true;
+            color.keep_cache(ColorCache::ypbpr);
             color.ypbpr_pb = pb;
             color.ypbpr_pr = pr;
             set_clamped(color, ypbpr_to_rgb(y, pb, pr));
@@ -142,7 +142,7 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
             const float hue = ring_angle(centre, mouse_x, mouse_y) / munsell_hue_degrees;
             const float value = color.munsell_value;
             const float chroma = color.munsell_chroma;
-            color.keep_munsell = true;
+            color.keep_cache(ColorCache::munsell);
             const Rgb rgb = munsell_to_rgb(hue, value, chroma);
             color.set_rgb(rgb.r, rgb.g, rgb.b);
             color.munsell_hue = hue;

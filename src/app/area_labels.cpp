@@ -13,8 +13,8 @@ constexpr float black_label_share = 0.85f;
 }  // namespace
 
 Rgba contrast_label_color(const Rgb& under, float strength) {
-    const float luma = 0.299f * under.r + 0.587f * under.g + 0.114f * under.b;
-    if (luma > light_luma) return {0, 0, 0, black_label_share * strength};
+    const float under_luma = luma(bt601_luma, under.r, under.g, under.b);
+    if (under_luma > light_luma) return {0, 0, 0, black_label_share * strength};
     return {1, 1, 1, strength};
 }
 

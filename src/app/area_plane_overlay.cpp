@@ -7,7 +7,6 @@
 #include "app/area_labels.h"
 #include "app/theme.h"
 #include "color/color_state.h"
-#include "color/display_range.h"
 #include "color/number_text.h"
 #include "draw/text.h"
 
@@ -29,7 +28,7 @@ constexpr float letter_left_x = 7, letter_top_y = 10;
 
 void draw_quarter_grid(const AppState& app, AreaPoint corner) {
     const bool cmyk = app.format == ColorFormat::CMYK;
-    const bool dimming = dim_out_of_range.load();
+    const bool dimming = app.dim_outside_range;
     for (int n = 1; n <= 3; ++n) {
         const float d = quarter * static_cast<float>(n);
         vertical_hairline(app, corner.x + d, corner.y, area_size, grid_line);

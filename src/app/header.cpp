@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "app/theme.h"
-#include "color/display_range.h"
 #include "desktop/desktop.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
@@ -59,7 +58,7 @@ void empty_plane_cache(AppState& app) {
 void press_header_button(AppState& app, HeaderButton button) {
     switch (button) {
         case HeaderButton::dim:
-            dim_out_of_range.store(!dim_out_of_range.load());
+            app.dim_outside_range = !app.dim_outside_range;
             // The planes were drawn with the old rule.
             empty_plane_cache(app);
             break;
@@ -110,7 +109,7 @@ void draw_header(AppState& app) {
         }
         switch (button) {
             case HeaderButton::dim: {
-                const bool on = dim_out_of_range.load();
+                const bool on = app.dim_outside_range;
                 draw_dim_icon(app, cx, on ? theme::white : theme::with_alpha(icon, 0.7f), cut);
                 if (hovered) {
                     app.tooltip_text = on ? "Dim colors outside the displayable range: on"

@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "app/frame_steps.h"
-#include "color/display_range.h"
 #include "shell/window.h"
 #include "store/file_save.h"
 #include "store/palette_sync.h"
@@ -16,7 +15,7 @@ namespace {
 
 StateRecord settings_record(const AppState& app, const Rgba8& rgba8) {
     return StateRecord{static_cast<uint8_t>(app.always_on_top),
-                       static_cast<uint8_t>(dim_out_of_range.load()),
+                       static_cast<uint8_t>(app.dim_outside_range),
                        static_cast<uint8_t>(app.format),
                        rgba8.r, rgba8.g, rgba8.b, rgba8.a};
 }
@@ -32,7 +31,7 @@ void load_saved_state(AppState& app) {
     if (const std::optional<StateRecord> loaded = load_state(path, &read)) {
         app.format = static_cast<ColorFormat>(loaded->format);
         app.always_on_top = loaded->always_on_top != 0;
-        dim_out_of_range.store(loaded->dim_out_of_range != 0);
+        app.dim_outside_range = loaded->dim_outside_range != 0;
         app.color.set_rgb8(loaded->r, loaded->g, loaded->b);
         app.color.alpha = static_cast<float>(loaded->a) / 255.0f;
     }

@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "app/app_state.h"
 #include "app/frame_steps.h"
-#include "color/display_range.h"
 #include "color/planes.h"
 #include "desktop/desktop.h"
 #include "draw/shapes.h"
@@ -50,7 +49,7 @@ bool startup(AppState& app, std::string* error) {
 
     // 5. The rest of the state.
     app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(dim_out_of_range.load()),
+                                     static_cast<uint8_t>(app.dim_outside_range),
                                      static_cast<uint8_t>(app.format), 0, 0, 0, 0};
     app.topmost_applied = !app.always_on_top;
     app.drag = {};

@@ -71,8 +71,8 @@ void draw_copy_button_icon(const AppState& app, float cx, float cy, bool confirm
 }
 
 Rgba swatch_caption_color(const Rgba& swatch) {
-    const float luma = 0.299f * swatch.r + 0.587f * swatch.g + 0.114f * swatch.b;
-    const float t = luma * swatch.a + checker_luma * (1 - swatch.a);
+    const float swatch_luma = luma(bt601_luma, swatch.r, swatch.g, swatch.b);
+    const float t = swatch_luma * swatch.a + checker_luma * (1 - swatch.a);
     if (t > caption_luma_threshold) return {0, 0, 0, 0.7f};
     return {1, 1, 1, 0.8f};
 }

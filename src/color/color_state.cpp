@@ -18,6 +18,95 @@ constexpr float gray_munsell_chroma = 0.05f;
 // Channel spread below which the HSL saturation is not remembered.
 constexpr float gray_channel_spread = 0.003f;
 
+// Each cache's conversion of the color and what it stores of the result;
+// 64-bit results are rounded where the fields are 32-bit.
+using CacheRefresh = void (*)(ColorState& s, float r, float g, float b);
+
+void refresh_lab(ColorState& s, float r, float g, float b) {
+    const Lab lab = rgb_to_lab(r, g, b);
+    s.lab_l = static_cast<float>(lab.l);
+    s.lab_a = static_cast<float>(lab.a);
+    s.lab_b = static_cast<float>(lab.b);
+}
+
+// The hue is replaced for grays too, where it is only a product of rounding.
+void refresh_oklch(ColorState& s, float r, float g, float b) {
+    const Oklch oklch = rgb_to_oklch(r, g, b);
+    s.oklch_l = static_cast<float>(oklch.l);
+    s.oklch_c = static_cast<float>(oklch.c);
+    s.oklch_h = static_cast<float>(oklch.h);
+}
+
+void refresh_chart_xy(ColorState& s, float r, float g, float b) {
+    const Xy xy = rgb_to_xy(r, g, b);
+    s.chart_x = xy.x;
+    s.chart_y = xy.y;
+}
+
+void refresh_hsl(ColorState& s, float r, float g, float b) {
+    const Hsl hsl = rgb_to_hsl(r, g, b);
+    if (hsl.s > gray_hsl_saturation) s.hsl_h = hsl.h;
+    s.hsl_s = hsl.s;
+    s.hsl_l = hsl.l;
+}
+
+void refresh_cmyk(ColorState& s, float r, float g, float b) {
+    const Cmyk cmyk = rgb_to_cmyk(r, g, b);
+    s.cmyk_c = cmyk.c;
+    s.cmyk_m = cmyk.m;
+    s.cmyk_y = cmyk.y;
+    s.cmyk_k = cmyk.k;
+}
+
+void refresh_hwb(ColorState& s, float r, float g, float b) {
+    const Hwb hwb = rgb_to_hwb(r, g, b);
+    if (hwb.w + hwb.b < gray_hwb_sum) s.hwb_h = hwb.h;
+    s.hwb_w = hwb.w;
+    s.hwb_b = hwb.b;
+}
+
+void refresh_yuv(ColorState& s, float r, float g, float b) {
+    const Yuv yuv = rgb_to_yuv(r, g, b);
+    s.yuv_y = yuv.y;
+    s.yuv_u = yuv.u;
+    s.yuv_v = yuv.v;
+}
+
+void refresh_ypbpr(ColorState& s, float r, float g, float b) {
+    const Ypbpr ypbpr = rgb_to_ypbpr(r, g, b);
+    s.ypbpr_y = ypbpr.y;
+    s.ypbpr_pb = ypbpr.pb;
+    s.ypbpr_pr = ypbpr.pr;
+}
+
+void refresh_xyz(ColorState& s, float r, float g, float b) {
+    const Xyz xyz = rgb_to_xyz(r, g, b);
+    s.xyz_x = xyz.x;
+    s.xyz_y = xyz.y;
+    s.xyz_z = xyz.z;
+}
+
+void refresh_xyy(ColorState& s, float r, float g, float b) {
+    const Xy xy = rgb_to_xy(r, g, b);
+    s.xyy_x = xy.x;
+    s.xyy_y = xy.y;
+    s.xyy_lum = rgb_to_xyz(r, g, b).y;
+}
+
+void refresh_munsell(ColorState& s, float r, float g, float b) {
+    const Munsell m = rgb_to_munsell(r, g, b);
+    if (m.chroma > gray_munsell_chroma) s.munsell_hue = m.hue;
+    s.munsell_value = m.value;
+    s.munsell_chroma = m.chroma;
+}
+
+// By ColorCache.
+constexpr std::array<CacheRefresh, color_cache_count> cache_refreshes = {
+    refresh_lab, refresh_oklch, refresh_chart_xy, refresh_hsl,   refresh_cmyk,    refresh_hwb,
+    refresh_yuv, refresh_ypbpr, refresh_xyz,      refresh_xyy,   refresh_munsell,
+};
+static_assert(cache_refreshes.size() == static_cast<size_t>(ColorCache::munsell) + 1);
+
 }  // namespace
 
 void ColorState::set_rgb(float r, float g, float b) {
@@ -48,74 +137,9 @@ void ColorState::set_from_hsv() {
 }
 
 void ColorState::refresh_caches(float r, float g, float b) {
-    if (!keep_lab) {
-        const Lab lab = rgb_to_lab(r, g, b);
-        lab_l = static_cast<float>(lab.l);
-        lab_a = static_cast<float>(lab.a);
-        lab_b = static_cast<float>(lab.b);
-    }
-    if (!keep_oklch) {
-        const Oklch oklch = rgb_to_oklch(r, g, b);
-        oklch_l = static_cast<float>(oklch.l);
-        oklch_c = static_cast<float>(oklch.c);
-        oklch_h = static_cast<float>(oklch.h);
-    }
-    if (!keep_chart_xy) {
-        const Xy xy = rgb_to_xy(r, g, b);
-        chart_x = xy.x;
-        chart_y = xy.y;
-    }
-    if (!keep_hsl) {
-        const Hsl hsl = rgb_to_hsl(r, g, b);
-        if (hsl.s > gray_hsl_saturation) hsl_h = hsl.h;
-        hsl_s = hsl.s;
-        hsl_l = hsl.l;
-    }
-    if (!keep_cmyk) {
-        const Cmyk cmyk = rgb_to_cmyk(r, g, b);
-        cmyk_c = cmyk.c;
-        cmyk_m = cmyk.m;
-        cmyk_y = cmyk.y;
-        cmyk_k = cmyk.k;
-    }
-    if (!keep_hwb) {
-        const Hwb hwb = rgb_to_hwb(r, g, b);
-        if (hwb.w + hwb.b < gray_hwb_sum) hwb_h = hwb.h;
-        hwb_w = hwb.w;
-        hwb_b = hwb.b;
-    }
-    if (!keep_yuv) {
-        const Yuv yuv = rgb_to_yuv(r, g, b);
-        yuv_y = yuv.y;
-        yuv_u = yuv.u;
-        yuv_v = yuv.v;
-    }
-    if (!keep_ypbpr) {
-        const Ypbpr ypbpr = rgb_to_ypbpr(r, g, b);
-        ypbpr_y = ypbpr.y;
-        ypbpr_pb = ypbpr.pb;
-        ypbpr_pr = ypbpr.pr;
-    }
-    if (!keep_xyz) {
-        const Xyz xyz = rgb_to_xyz(r, g, b);
-        xyz_x = xyz.x;
-        xyz_y = xyz.y;
-        xyz_z = xyz.z;
-    }
-    if (!keep_xyy) {
-        const Xy xy = rgb_to_xy(r, g, b);
-        xyy_x = xy.x;
-        xyy_y = xy.y;
-        xyy_lum = rgb_to_xyz(r, g, b).y;
-    }
-    if (!keep_munsell) {
-        const Munsell m = rgb_to_munsell(r, g, b);
-        if (m.chroma > gray_munsell_chroma) munsell_hue = m.hue;
-        munsell_value = m.value;
-        munsell_chroma = m.chroma;
-    }
-    keep_lab = keep_oklch = keep_chart_xy = keep_hsl = keep_cmyk = keep_hwb = false;
-    keep_yuv = keep_ypbpr = keep_xyz = keep_xyy = keep_munsell = false;
+    for (size_t i = 0; i < cache_refreshes.size(); ++i)
+        if (!keep[i]) cache_refreshes[i](*this, r, g, b);
+    keep = {};
 }
 
 Rgb ColorState::current_rgb() const { return hsv_to_rgb(hsv_h, hsv_s, hsv_v); }

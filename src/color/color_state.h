@@ -4,8 +4,31 @@
 // the clamped color; so a slider never jumps by going through sRGB and back.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "color/color_format.h"
 #include "color/convert.h"
+
+// The caches of the color record, in the order refresh_caches fills them.
+// Every one but the chart point holds one format's channel values (HSL's
+// serves HSLA too). Adding a format with a cache of its own is one entry
+// here and one row of the table in color_state.cpp.
+enum class ColorCache : uint8_t {
+    lab,
+    oklch,
+    chart_xy,
+    hsl,
+    cmyk,
+    hwb,
+    yuv,
+    ypbpr,
+    xyz,
+    xyy,
+    munsell,
+};
+
+inline constexpr int color_cache_count = 11;
 
 struct ColorState {
     // Chromaticity of the chart marker: the color's xy, or the last chart pick.
@@ -27,23 +50,16 @@ struct ColorState {
     float yuv_y = 0.0f, yuv_u = 0.0f, yuv_v = 0.0f;
     float ypbpr_y = 0.0f, ypbpr_pb = 0.0f, ypbpr_pr = 0.0f;
     float munsell_hue = 0.0f, munsell_value = 0.0f, munsell_chroma = 0.0f;
-    // One-shot: the next refresh_caches leaves that cache alone.
-    bool keep_lab = false;
-    bool keep_oklch = false;
-    bool keep_chart_xy = false;
-    bool keep_hsl = false;
-    bool keep_cmyk = false;
-    bool keep_hwb = false;
-    bool keep_yuv = false;
-    bool keep_ypbpr = false;
-    bool keep_xyz = false;
-    bool keep_xyy = false;
-    bool keep_munsell = false;
+    // One-shot, by ColorCache: the next refresh_caches leaves that cache alone.
+    std::array<bool, color_cache_count> keep{};
     // The area coordinates were set by an edit; the color area takes them as
     // they are and clears the flag.
     bool area_moved = false;
     // The next set_rgb leaves hsv_h, hsv_s and hsv_v alone.
     bool keep_hsv = false;
+
+    void keep_cache(ColorCache cache) { keep[static_cast<std::size_t>(cache)] = true; }
+    bool kept(ColorCache cache) const { return keep[static_cast<std::size_t>(cache)]; }
 
     // Clamps the color to 0..1, updates HSV and every cache not marked keep.
     void set_rgb(float r, float g, float b);

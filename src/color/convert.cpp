@@ -17,9 +17,6 @@ float wrap(float x, float divisor) {
     return r;
 }
 
-// BT.601 luma, shared by YUV and YPbPr.
-float luma601(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
-
 float max3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
 float min3(float a, float b, float c) { return std::min(a, std::min(b, c)); }
 
@@ -155,15 +152,13 @@ Xyz rgb_to_xyz(float r, float g, float b) {
     const double rl = srgb_decode(r);
     const double gl = srgb_decode(g);
     const double bl = srgb_decode(b);
-    return {0.4124564 * rl + 0.3575761 * gl + 0.1804375 * bl,
-            0.2126729 * rl + 0.7151522 * gl + 0.072175 * bl,
-            0.0193339 * rl + 0.119192 * gl + 0.9503041 * bl};
+    const Matrix3& m = xyz_from_linear_srgb;
+    return {matrix_row(m, 0, rl, gl, bl), matrix_row(m, 1, rl, gl, bl), matrix_row(m, 2, rl, gl, bl)};
 }
 
 Rgb xyz_to_rgb(double x, double y, double z) {
-    return linear_to_rgb({3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
-                          -0.969266 * x + 1.8760108 * y + 0.041556 * z,
-                          0.0556434 * x - 0.2040259 * y + 1.0572252 * z});
+    const Matrix3& m = linear_srgb_from_xyz;
+    return linear_to_rgb({matrix_row(m, 0, x, y, z), matrix_row(m, 1, x, y, z), matrix_row(m, 2, x, y, z)});
 }
 
 Xy rgb_to_xy(float r, float g, float b) {
@@ -196,12 +191,14 @@ Oklch rgb_to_oklch(float r, float g, float b) {
     const double rl = srgb_decode(r);
     const double gl = srgb_decode(g);
     const double bl = srgb_decode(b);
-    const double l = std::cbrt(0.4122214708 * rl + 0.5363325363 * gl + 0.0514459929 * bl);
-    const double m = std::cbrt(0.2119034982 * rl + 0.6806995451 * gl + 0.1073969566 * bl);
-    const double s = std::cbrt(0.0883024619 * rl + 0.2817188376 * gl + 0.6299787005 * bl);
-    const double ok_l = 0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s;
-    const double ok_a = 1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s;
-    const double ok_b = 0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s;
+    const Matrix3& lms = oklab_lms_from_linear_srgb;
+    const double l = std::cbrt(matrix_row(lms, 0, rl, gl, bl));
+    const double m = std::cbrt(matrix_row(lms, 1, rl, gl, bl));
+    const double s = std::cbrt(matrix_row(lms, 2, rl, gl, bl));
+    const Matrix3& lab = oklab_from_lms_roots;
+    const double ok_l = matrix_row(lab, 0, l, m, s);
+    const double ok_a = matrix_row(lab, 1, l, m, s);
+    const double ok_b = matrix_row(lab, 2, l, m, s);
     double hue = std::atan2(ok_b, ok_a) * 57.29577951308232;
     if (hue < 0.0) hue += 360.0;
     return {ok_l, std::sqrt(ok_a * ok_a + ok_b * ok_b), hue};
@@ -217,27 +214,25 @@ Rgb oklch_to_rgb(double l, double c, double h) {
     return linear_to_rgb(oklch_to_linear(l, c, h));
 }
 
-Yuv rgb_to_yuv(float r, float g, float b) {
-    const float y = luma601(r, g, b);
-    return {y, (b - y) * 0.492f, (r - y) * 0.877f};
+Rgb differences_to_rgb(const ColorDifferences& d, float y, float u, float v) {
+    return {differences_red(d, y, v), differences_green(d, y, u, v), differences_blue(d, y, u)};
 }
 
-Rgb yuv_to_rgb(float y, float u, float v) {
-    return {y + 1.14f * v, y - 0.394f * u - 0.581f * v, y + 2.032f * u};
+Yuv rgb_to_yuv(float r, float g, float b) {
+    const float y = luma(bt601_luma, r, g, b);
+    return {y, (b - y) * yuv_u_scale, (r - y) * yuv_v_scale};
 }
+
+Rgb yuv_to_rgb(float y, float u, float v) { return differences_to_rgb(yuv_differences, y, u, v); }
 
 Ypbpr rgb_to_ypbpr(float r, float g, float b) {
-    const float y = luma601(r, g, b);
-    return {y, (b - y) / 1.772f, (r - y) / 1.402f};
+    const float y = luma(bt601_luma, r, g, b);
+    return {y, (b - y) / ypbpr_pb_divisor, (r - y) / ypbpr_pr_divisor};
 }
 
-Rgb ypbpr_to_rgb(float y, float pb, float pr) {
-    return {y + 1.402f * pr, y - 0.344136f * pb - 0.714136f * pr, y + 1.772f * pb};
-}
+Rgb ypbpr_to_rgb(float y, float pb, float pr) { return differences_to_rgb(ypbpr_differences, y, pb, pr); }
 
-uint8_t gray_level(float r, float g, float b) {
-    return to_byte(0.2126f * r + 0.7152f * g + 0.0722f * b);
-}
+uint8_t gray_level(float r, float g, float b) { return to_byte(luma(rec709_luma, r, g, b)); }
 
 Rgb8 hue_color8(float hue, float saturation) {
     return to_rgb8(hsv_to_rgb(hue, saturation, 1.0f));

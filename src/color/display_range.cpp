@@ -4,28 +4,19 @@
 #include <cmath>
 #include <limits>
 
-
-std::atomic<bool> dim_out_of_range{false};
-
-namespace {
-
-// Unclamped channels within this margin of 0..1 still count as displayable.
-
-}  // namespace
-
 uint8_t dim_channel8(float x) { return to_byte((x - 0.08f) * 0.22f + 0.08f); }
 
-Rgba8 range_pixel(float r, float g, float b, bool in_range) {
-    if (in_range || !dim_out_of_range.load(std::memory_order_relaxed))
+Rgba8 range_pixel(float r, float g, float b, bool in_range, bool dim) {
+    if (in_range || !dim)
         return {to_byte(r), to_byte(g), to_byte(b), 255};
     return {dim_channel8(r), dim_channel8(g), dim_channel8(b), 255};
 }
 
-Rgba8 range_color8(float r, float g, float b) {
+Rgba8 range_color8(float r, float g, float b, bool dim) {
     const bool in_range =
         std::min({r, g, b}) >= -range_margin && std::max({r, g, b}) <= 1.0f + range_margin;
     return range_pixel(std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
-                       in_range);
+                       in_range, dim);
 }
 
 Rgb8 chart_color8(double x, double y) {
@@ -36,10 +27,11 @@ Rgb8 chart_color8(double x, double y) {
 Rgb8 chromaticity_color8(double x, double y) {
     const double big_x = x / y;
     const double big_z = (1.0 - x - y) / y;
-    // The inverse matrix of xyz_to_rgb, at Y = 1, before any clamping.
-    const double rl = 3.2404542 * big_x - 1.5371385 - 0.4985314 * big_z;
-    const double gl = -0.969266 * big_x + 1.8760108 + 0.041556 * big_z;
-    const double bl = 0.0556434 * big_x - 0.2040259 + 1.0572252 * big_z;
+    // The linear channels of xyz_to_rgb at Y = 1, before any clamping.
+    const Matrix3& m = linear_srgb_from_xyz;
+    const double rl = matrix_row(m, 0, big_x, 1.0, big_z);
+    const double gl = matrix_row(m, 1, big_x, 1.0, big_z);
+    const double bl = matrix_row(m, 2, big_x, 1.0, big_z);
     const double mx = std::max({rl, gl, bl});
     if (mx <= 0.000001) return {0, 0, 0};
     const auto channel = [mx](double c) {

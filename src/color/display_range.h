@@ -4,15 +4,10 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "color/convert.h"
 #include "color/spectral_locus.h"
-
-// Dim colors outside the displayable range. Set from the state file at
-// startup and by the header button; read by the pixel rules below.
-extern std::atomic<bool> dim_out_of_range;
 
 struct Chromaticity {
     double x, y;
@@ -22,12 +17,13 @@ struct Chromaticity {
 inline constexpr Chromaticity chart_white = {0.3127, 0.329};
 
 // The pixel of a color 0..1: plain 8-bit channels, or the dimmed ones when
-// the color is out of range and dimming is on. Alpha 255.
-Rgba8 range_pixel(float r, float g, float b, bool in_range);
+// the color is out of range and `dim` (the user's dimming option) is on.
+// Alpha 255.
+Rgba8 range_pixel(float r, float g, float b, bool in_range, bool dim);
 // How far an unclamped channel may leave 0..1 and still count as in range.
 inline constexpr float range_margin = 0.003f;
 // For unclamped colors: in range within -0.003..1.003, then clamped.
-Rgba8 range_color8(float r, float g, float b);
+Rgba8 range_color8(float r, float g, float b, bool dim);
 // Squeezes 0..1 into the dark bytes 16..72.
 uint8_t dim_channel8(float x);
 

@@ -41,11 +41,11 @@ void fill_gray_plane(std::span<uint8_t> out);
 
 // 260 x 260 plane of one kind with its held parameters (the color area's p1
 // and p2). Planes reaching outside sRGB dim their out-of-range pixels when
-// dim_out_of_range is on; the Munsell ring is transparent outside the ring.
-void fill_format_plane(PlaneKind kind, float p1, float p2, std::span<uint8_t> out);
+// `dim` is on; the Munsell ring is transparent outside the ring.
+void fill_format_plane(PlaneKind kind, float p1, float p2, bool dim, std::span<uint8_t> out);
 // The OKLCH plane by the code that processors without AVX2 run, so that it
 // can be checked on those with it too.
-void fill_oklch_plane_without_avx2(float p1, std::span<uint8_t> out);
+void fill_oklch_plane_without_avx2(float p1, bool dim, std::span<uint8_t> out);
 
 // 512 x 581: the chart colors over x 0.0039..0.7347 and y 0.8338..0.0048,
 // transparent outside the spectral locus; the pixels just outside its edge

@@ -35,8 +35,8 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
     }
     // Marks the format's cache as kept, sets the clamped color, then stores
     // the format's values as given.
-    const auto edit = [this](bool& keep, const Rgb& color, auto write_back) {
-        keep = true;
+    const auto edit = [this](ColorCache cache, const Rgb& color, auto write_back) {
+        keep_cache(cache);
         set_rgb(color.r, color.g, color.b);
         write_back();
     };
@@ -59,7 +59,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             if (index == 0) h = edited_hue(v);
             if (index == 1) s = v;
             if (index == 2) l = v;
-            edit(keep_hsl, hsl_to_rgb(h, s, l), [&] {
+            edit(ColorCache::hsl, hsl_to_rgb(h, s, l), [&] {
                 hsl_h = h;
                 hsl_s = s;
                 hsl_l = l;
@@ -85,7 +85,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             }
             if (index == 2) y = v;
             if (index == 3) k = v;
-            edit(keep_cmyk, cmyk_to_rgb(c, m, y, k), [&] {
+            edit(ColorCache::cmyk, cmyk_to_rgb(c, m, y, k), [&] {
                 cmyk_c = c;
                 cmyk_m = m;
                 cmyk_y = y;
@@ -104,7 +104,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 b = v;
                 move_area(&area_y, 1.0f - v);
             }
-            edit(keep_hwb, hwb_to_rgb(h, w, b), [&] {
+            edit(ColorCache::hwb, hwb_to_rgb(h, w, b), [&] {
                 hwb_h = h;
                 hwb_w = w;
                 hwb_b = b;
@@ -122,7 +122,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 h = 360.0f * v;
                 move_area(&area_y, v);
             }
-            edit(keep_oklch, oklch_to_rgb(l, c, h), [&] {
+            edit(ColorCache::oklch, oklch_to_rgb(l, c, h), [&] {
                 oklch_l = l;
                 oklch_c = c;
                 oklch_h = h;
@@ -134,7 +134,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             if (index == 0) l = 100.0f * v;
             if (index == 1) a = 255.0f * v - 128.0f;
             if (index == 2) b = 255.0f * v - 128.0f;
-            edit(keep_lab, lab_to_rgb(l, a, b), [&] {
+            edit(ColorCache::lab, lab_to_rgb(l, a, b), [&] {
                 lab_l = l;
                 lab_a = a;
                 lab_b = b;
@@ -154,7 +154,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 yuv_v = (2.0f * yuv_v_max) * v - yuv_v_max;
                 move_area(&area_y, v);
             }
-            keep_yuv = true;
+            keep_cache(ColorCache::yuv);
             const Rgb c = yuv_to_rgb(yuv_y, yuv_u, yuv_v);
             set_rgb(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f));
             break;
@@ -169,7 +169,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 ypbpr_pr = v - 0.5f;
                 move_area(&area_y, v);
             }
-            keep_ypbpr = true;
+            keep_cache(ColorCache::ypbpr);
             const Rgb c = ypbpr_to_rgb(ypbpr_y, ypbpr_pb, ypbpr_pr);
             set_rgb(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f));
             break;
@@ -179,7 +179,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
             if (index == 0) xyz_x = 0.9505 * wide;
             if (index == 1) xyz_y = wide;
             if (index == 2) xyz_z = 1.08883 * wide;
-            keep_xyz = true;
+            keep_cache(ColorCache::xyz);
             const Rgb c = xyz_to_rgb(xyz_x, xyz_y, xyz_z);
             set_rgb(c.r, c.g, c.b);
             break;
@@ -195,7 +195,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 xyy_y = std::max(index == 1 ? wide : xyy_y, min_xyy_chromaticity);
                 if (index == 2) xyy_lum = wide;
             }
-            keep_xyy = true;
+            keep_cache(ColorCache::xyy);
             const Xyz xyz = xyy_to_xyz(xyy_x, xyy_y, xyy_lum);
             const Rgb c = xyz_to_rgb(xyz.x, xyz.y, xyz.z);
             set_rgb(c.r, c.g, c.b);
@@ -208,7 +208,7 @@ void ColorState::set_channel(ColorFormat format, int index, float v) {
                 value = 10.0f * v;
             else
                 chroma = munsell_max_chroma * v;
-            edit(keep_munsell, munsell_to_rgb(hue, value, chroma), [&] {
+            edit(ColorCache::munsell, munsell_to_rgb(hue, value, chroma), [&] {
                 munsell_hue = hue;
                 munsell_value = value;
                 munsell_chroma = chroma;

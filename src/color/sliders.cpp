@@ -189,22 +189,26 @@ SliderSet gray_rows(const ColorState& s, const Current& cur) {
 // component 0, whatever the color.
 Rgb8 yuv_u_color(float t) {
     const float u = (2.0f * yuv_u_max) * t - yuv_u_max;
-    return {128, to_byte(0.5f - 0.394f * u), to_byte(0.5f + 2.032f * u)};
+    const ColorDifferences& d = yuv_differences;
+    return {128, to_byte(0.5f + d.g_u * u), to_byte(differences_blue(d, 0.5f, u))};
 }
 
 Rgb8 yuv_v_color(float t) {
     const float v = (2.0f * yuv_v_max) * t - yuv_v_max;
-    return {to_byte(0.5f + 1.14f * v), to_byte(0.5f - 0.581f * v), 128};
+    const ColorDifferences& d = yuv_differences;
+    return {to_byte(differences_red(d, 0.5f, v)), to_byte(0.5f + d.g_v * v), 128};
 }
 
 Rgb8 ypbpr_pb_color(float t) {
     const float pb = t - 0.5f;
-    return {128, to_byte(0.5f - 0.344136f * pb), to_byte(0.5f + 1.772f * pb)};
+    const ColorDifferences& d = ypbpr_differences;
+    return {128, to_byte(0.5f + d.g_u * pb), to_byte(differences_blue(d, 0.5f, pb))};
 }
 
 Rgb8 ypbpr_pr_color(float t) {
     const float pr = t - 0.5f;
-    return {to_byte(0.5f + 1.402f * pr), to_byte(0.5f - 0.714136f * pr), 128};
+    const ColorDifferences& d = ypbpr_differences;
+    return {to_byte(differences_red(d, 0.5f, pr)), to_byte(0.5f + d.g_v * pr), 128};
 }
 
 SliderSet yuv_rows(const ColorState& s, const Current& cur) {

@@ -25,7 +25,7 @@ std::optional<StateRecord> parse_state_text(std::string_view text) {
     if (!color) return std::nullopt;
     StateRecord record;
     record.always_on_top = flag_line(lines, 2);
-    record.dim_out_of_range = flag_line(lines, 3);
+    record.dim_outside_range = flag_line(lines, 3);
     record.format = static_cast<uint8_t>(*format);
     record.r = color->r;
     record.g = color->g;
@@ -40,7 +40,7 @@ std::string state_text(const StateRecord& record) {
     text += std::to_string(record.r) + ", " + std::to_string(record.g) + ", " + std::to_string(record.b) +
             ", " + std::to_string(record.a) + "\n";
     text += record.always_on_top ? "1\n" : "0\n";
-    text += record.dim_out_of_range ? "1\n" : "0\n";
+    text += record.dim_outside_range ? "1\n" : "0\n";
     return text;
 }
 

@@ -6,7 +6,7 @@
 
 struct StateRecord {
     uint8_t always_on_top = 0;
-    uint8_t dim_out_of_range = 0;
+    uint8_t dim_outside_range = 0;
     uint8_t format = 0;
     uint8_t r = 0, g = 0, b = 0, a = 0;
     bool operator==(const StateRecord&) const = default;

@@ -7,16 +7,6 @@
 
 namespace {
 
-// Sets the process-wide dim flag for one test and restores it afterwards.
-class ColorDisplayRange : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = dim_out_of_range.load(); }
-    void TearDown() override { dim_out_of_range = saved_; }
-
-private:
-    bool saved_ = false;
-};
-
 void expect_rgba(const Rgba8& got, int r, int g, int b, int a) {
     EXPECT_EQ(got.r, r);
     EXPECT_EQ(got.g, g);
@@ -24,20 +14,18 @@ void expect_rgba(const Rgba8& got, int r, int g, int b, int a) {
     EXPECT_EQ(got.a, a);
 }
 
-TEST_F(ColorDisplayRange, DimmedBytes) {
+TEST(ColorDisplayRange, DimmedBytes) {
     EXPECT_EQ(dim_channel8(0.0f), 16);
     EXPECT_EQ(dim_channel8(0.5f), 44);
     EXPECT_EQ(dim_channel8(1.0f), 72);
 
-    dim_out_of_range = true;
-    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, false), 72, 16, 16, 255);
-    expect_rgba(range_pixel(1.0f, 1.0f, 1.0f, false), 72, 72, 72, 255);
-    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, true), 255, 0, 0, 255);
-    dim_out_of_range = false;
-    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, false), 255, 0, 0, 255);
+    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, false, true), 72, 16, 16, 255);
+    expect_rgba(range_pixel(1.0f, 1.0f, 1.0f, false, true), 72, 72, 72, 255);
+    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, true, true), 255, 0, 0, 255);
+    expect_rgba(range_pixel(1.0f, 0.0f, 0.0f, false, false), 255, 0, 0, 255);
 }
 
-TEST_F(ColorDisplayRange, RangeMarginBoundary) {
+TEST(ColorDisplayRange, RangeMarginBoundary) {
     struct Case {
         float b;
         bool dim_on;
@@ -48,15 +36,14 @@ TEST_F(ColorDisplayRange, RangeMarginBoundary) {
         {-0.0029f, true, 128, 0},   {-0.0031f, true, 44, 16},   {-0.5f, false, 128, 0},
     };
     for (const Case& c : cases) {
-        dim_out_of_range = c.dim_on;
-        const Rgba8 p = range_color8(0.5f, 0.5f, c.b);
+        const Rgba8 p = range_color8(0.5f, 0.5f, c.b, c.dim_on);
         EXPECT_EQ(p.r, c.expected_r) << c.b << " dim " << c.dim_on;
         EXPECT_EQ(p.b, c.expected_b) << c.b << " dim " << c.dim_on;
         EXPECT_EQ(p.a, 255);
     }
 }
 
-TEST_F(ColorDisplayRange, LocusTable) {
+TEST(ColorDisplayRange, LocusTable) {
     ASSERT_EQ(spectral_locus.size(), 65u);
     for (int i = 0; i < spectral_locus_size; ++i) EXPECT_EQ(spectral_locus[i].nm, 380.0 + 5.0 * i);
     struct Row {
@@ -84,7 +71,7 @@ TEST_F(ColorDisplayRange, LocusTable) {
     EXPECT_EQ(max_y, 0.8338);
 }
 
-TEST_F(ColorDisplayRange, LocusContains) {
+TEST(ColorDisplayRange, LocusContains) {
     struct Case {
         double x, y;
         bool inside;
@@ -95,7 +82,7 @@ TEST_F(ColorDisplayRange, LocusContains) {
     for (const Case& c : cases) EXPECT_EQ(locus_contains(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
-TEST_F(ColorDisplayRange, ChartColors) {
+TEST(ColorDisplayRange, ChartColors) {
     struct Case {
         double x, y;
         int r, g, b;
@@ -121,7 +108,7 @@ TEST_F(ColorDisplayRange, ChartColors) {
     }
 }
 
-TEST_F(ColorDisplayRange, ClampToLocus) {
+TEST(ColorDisplayRange, ClampToLocus) {
     const Chromaticity red_end = clamp_to_locus(0.8, 0.2);
     EXPECT_NEAR(red_end.x, 0.66849, 5e-6);
     EXPECT_NEAR(red_end.y, 0.23481, 5e-6);

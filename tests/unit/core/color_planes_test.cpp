@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "color/byte_steps.h"
+#include "color/octave_steps_avx2.h"
 #include "color/display_range.h"
 #include "color/munsell.h"
+#include "color/plane_rows.h"
 #include "color/planes.h"
 #include "color/spectral_locus.h"
 
 namespace {
-
-class ColorPlanes : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = dim_out_of_range.load(); }
-    void TearDown() override { dim_out_of_range = saved_; }
-
-private:
-    bool saved_ = false;
-};
 
 Rgba8 at(const std::vector<uint8_t>& px, int width, int r, int c) {
     const size_t i = (static_cast<size_t>(r) * width + c) * 4;
@@ -38,7 +31,7 @@ bool same(const Rgba8& a, const Rgba8& b) { return a.r == b.r && a.g == b.g && a
 float frac(int i) { return static_cast<float>(i) / 260.0f; }
 
 // The per-pixel definitions of the planes, straight from the formulas.
-Rgba8 reference_plane_pixel(PlaneKind kind, float p1, float p2, int r, int c) {
+Rgba8 reference_plane_pixel(PlaneKind kind, float p1, float p2, bool dim, int r, int c) {
     switch (kind) {
         case PlaneKind::CMYK: {
             const float k = 1.0f - std::clamp(p2, 0.0f, 1.0f);
@@ -48,7 +41,7 @@ Rgba8 reference_plane_pixel(PlaneKind kind, float p1, float p2, int r, int c) {
         case PlaneKind::HWB: {
             const float w = frac(c), b = frac(r);
             const Rgb rgb = hwb_to_rgb(p1 * 360.0f, w, b);
-            return range_pixel(rgb.r, rgb.g, rgb.b, w + b <= 1.0f);
+            return range_pixel(rgb.r, rgb.g, rgb.b, w + b <= 1.0f, dim);
         }
         case PlaneKind::OKLCH: {
             const double l = std::clamp(p1, 0.0f, 1.0f);
@@ -57,19 +50,19 @@ Rgba8 reference_plane_pixel(PlaneKind kind, float p1, float p2, int r, int c) {
             const LinearRgb lin = oklch_to_linear(l, chroma, hue);
             const bool in_range = std::min({lin.r, lin.g, lin.b}) >= -0.002 && std::max({lin.r, lin.g, lin.b}) <= 1.002;
             const Rgb rgb = oklch_to_rgb(l, chroma, hue);
-            return range_pixel(rgb.r, rgb.g, rgb.b, in_range);
+            return range_pixel(rgb.r, rgb.g, rgb.b, in_range, dim);
         }
         case PlaneKind::YUV: {
             const float y = std::clamp(p1, 0.0f, 1.0f);
             const float u = -0.436f + 0.872f * c / 260.0f;
             const float v = (1.0f - frac(r)) * 1.23f - 0.615f;
-            return range_color8(y + 1.14f * v, y - 0.394f * u - 0.581f * v, y + 2.032f * u);
+            return range_color8(y + 1.14f * v, y - 0.394f * u - 0.581f * v, y + 2.032f * u, dim);
         }
         case PlaneKind::YPBPR: {
             const float y = std::clamp(p1, 0.0f, 1.0f);
             const float pb = frac(c) - 0.5f;
             const float pr = (1.0f - frac(r)) - 0.5f;
-            return range_color8(y + 1.402f * pr, y - 0.344136f * pb - 0.714136f * pr, y + 1.772f * pb);
+            return range_color8(y + 1.402f * pr, y - 0.344136f * pb - 0.714136f * pr, y + 1.772f * pb, dim);
         }
         case PlaneKind::MUNSELL: {
             const float dx = c + 0.5f - 130.0f, dy = r + 0.5f - 130.0f;
@@ -114,7 +107,7 @@ Rgba8 reference_chart_pixel(int r, int c) {
     return {p.r, p.g, p.b, static_cast<uint8_t>(empty ? 0 : 255)};
 }
 
-TEST_F(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
+TEST(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
     struct Case {
         PlaneKind kind;
         float p1, p2;
@@ -128,12 +121,11 @@ TEST_F(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
     const int rows[] = {0, 1, 37, 129, 130, 200, 259};
     std::vector<uint8_t> px(260 * 260 * 4);
     for (bool dim : {false, true}) {
-        dim_out_of_range = dim;
         for (const Case& k : cases) {
-            fill_format_plane(k.kind, k.p1, k.p2, px);
+            fill_format_plane(k.kind, k.p1, k.p2, dim, px);
             for (int r : rows)
                 for (int c = 0; c < 260; ++c)
-                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, r, c)))
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, dim, r, c)))
                         << "kind " << int(k.kind) << " dim " << dim << " at " << r << "," << c;
         }
     }
@@ -141,7 +133,7 @@ TEST_F(ColorPlanes, FormatPlanesMatchThePerPixelFormulas) {
 
 // Every pixel of a few planes, dimming off and on: the lookup tables and the
 // hoisted values must give the per-pixel bytes everywhere, not just on rows.
-TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
+TEST(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
     struct Case {
         PlaneKind kind;
         float p1, p2;
@@ -154,12 +146,11 @@ TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
     };
     std::vector<uint8_t> px(260 * 260 * 4);
     for (bool dim : {false, true}) {
-        dim_out_of_range = dim;
         for (const Case& k : cases) {
-            fill_format_plane(k.kind, k.p1, k.p2, px);
+            fill_format_plane(k.kind, k.p1, k.p2, dim, px);
             for (int r = 0; r < 260; ++r)
                 for (int c = 0; c < 260; ++c)
-                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, r, c)))
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(k.kind, k.p1, k.p2, dim, r, c)))
                         << "kind " << int(k.kind) << " p1 " << k.p1 << " dim " << dim << " at " << r << "," << c;
         }
     }
@@ -167,15 +158,14 @@ TEST_F(ColorPlanes, WholePlanesMatchThePerPixelFormulas) {
 
 // Where the processor has AVX2 the OKLCH plane takes another path; the one
 // for processors without it must give the same bytes as well.
-TEST_F(ColorPlanes, OklchPlaneWithoutAvx2MatchesThePerPixelFormulas) {
+TEST(ColorPlanes, OklchPlaneWithoutAvx2MatchesThePerPixelFormulas) {
     std::vector<uint8_t> px(260 * 260 * 4);
     for (bool dim : {false, true}) {
-        dim_out_of_range = dim;
         for (float l : {0.0f, 0.05f, 0.62f, 0.97f, 1.3f}) {
-            fill_oklch_plane_without_avx2(l, px);
+            fill_oklch_plane_without_avx2(l, dim, px);
             for (int r = 0; r < 260; ++r)
                 for (int c = 0; c < 260; ++c)
-                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(PlaneKind::OKLCH, l, 0.0f, r, c)))
+                    ASSERT_TRUE(same(at(px, 260, r, c), reference_plane_pixel(PlaneKind::OKLCH, l, 0.0f, dim, r, c)))
                         << "l " << l << " dim " << dim << " at " << r << "," << c;
         }
     }
@@ -184,14 +174,13 @@ TEST_F(ColorPlanes, OklchPlaneWithoutAvx2MatchesThePerPixelFormulas) {
 // Both OKLCH paths over many lightnesses, dimming off and on: the AVX2 path's
 // octave tables against the other path's tables, which the test above holds
 // to the per-pixel formulas.
-TEST_F(ColorPlanes, OklchPlanePathsAgreeAcrossLightness) {
+TEST(ColorPlanes, OklchPlanePathsAgreeAcrossLightness) {
     std::vector<uint8_t> wide(260 * 260 * 4), narrow(260 * 260 * 4);
     for (bool dim : {false, true}) {
-        dim_out_of_range = dim;
         for (int i = 0; i <= 40; ++i) {
             const float l = static_cast<float>(i) / 40.0f;
-            fill_format_plane(PlaneKind::OKLCH, l, 0.0f, wide);
-            fill_oklch_plane_without_avx2(l, narrow);
+            fill_format_plane(PlaneKind::OKLCH, l, 0.0f, dim, wide);
+            fill_oklch_plane_without_avx2(l, dim, narrow);
             for (int r = 0; r < 260; ++r)
                 for (int c = 0; c < 260; ++c)
                     ASSERT_TRUE(same(at(wide, 260, r, c), at(narrow, 260, r, c)))
@@ -387,14 +376,12 @@ TEST(ByteSteps, DimTableGivesTheDimmedBytes) {
     EXPECT_EQ(step_byte(steps, nan), dim_channel8(nan));
 }
 
-TEST_F(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
+TEST(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
     std::vector<uint8_t> plain(260 * 260 * 4), dimmed(260 * 260 * 4);
     for (PlaneKind kind : {PlaneKind::HWB, PlaneKind::OKLCH, PlaneKind::YUV, PlaneKind::YPBPR, PlaneKind::CMYK,
                            PlaneKind::MUNSELL}) {
-        dim_out_of_range = false;
-        fill_format_plane(kind, 0.6f, 0.8f, plain);
-        dim_out_of_range = true;
-        fill_format_plane(kind, 0.6f, 0.8f, dimmed);
+        fill_format_plane(kind, 0.6f, 0.8f, false, plain);
+        fill_format_plane(kind, 0.6f, 0.8f, true, dimmed);
         int changed = 0;
         for (size_t i = 0; i < plain.size(); i += 4) {
             if (plain[i] == dimmed[i] && plain[i + 1] == dimmed[i + 1] && plain[i + 2] == dimmed[i + 2]) continue;
@@ -413,13 +400,13 @@ TEST_F(ColorPlanes, DimmingChangesOnlyOutOfRangePixels) {
     EXPECT_TRUE(same(at(dimmed, 260, 259, 259), at(plain, 260, 259, 259)));
 }
 
-TEST_F(ColorPlanes, PlaneLandmarks) {
+TEST(ColorPlanes, PlaneLandmarks) {
     std::vector<uint8_t> px(260 * 260 * 4);
-    fill_format_plane(PlaneKind::CMYK, 0.0f, 0.0f, px);
+    fill_format_plane(PlaneKind::CMYK, 0.0f, 0.0f, false, px);
     EXPECT_TRUE(same(at(px, 260, 0, 0), {255, 0, 255, 255}));   // C = 0, M = 1
     EXPECT_TRUE(same(at(px, 260, 259, 0), {255, 254, 255, 255}));
 
-    fill_format_plane(PlaneKind::MUNSELL, 0.5f, 0.4f, px);
+    fill_format_plane(PlaneKind::MUNSELL, 0.5f, 0.4f, false, px);
     EXPECT_EQ(at(px, 260, 130, 130).a, 0);  // the hole
     EXPECT_EQ(at(px, 260, 0, 0).a, 0);      // the corners
     const Rgba8 top = at(px, 260, 130 - 95, 129);  // hue just below 100: red-purple
@@ -430,7 +417,7 @@ TEST_F(ColorPlanes, PlaneLandmarks) {
     EXPECT_GT(right.g, right.b);
 }
 
-TEST_F(ColorPlanes, HslAndGrayPlanes) {
+TEST(ColorPlanes, HslAndGrayPlanes) {
     std::vector<uint8_t> px(260 * 260 * 4);
     for (float hue : {0.0f, 205.0f, 359.9f, -30.0f, 60.0f, 299.99f}) {
         fill_hsl_plane(hue, px);
@@ -450,7 +437,7 @@ TEST_F(ColorPlanes, HslAndGrayPlanes) {
     EXPECT_TRUE(same(at(px, 260, 5, 259), {254, 254, 254, 255}));
 }
 
-TEST_F(ColorPlanes, Ramps) {
+TEST(ColorPlanes, Ramps) {
     std::vector<uint8_t> strip(256 * 4), area(260 * 4);
     fill_hue_ramp(strip);
     EXPECT_TRUE(same(at(strip, 1, 0, 0), {255, 51, 51, 255}));     // hue 360 is red
@@ -477,7 +464,7 @@ TEST_F(ColorPlanes, Ramps) {
     EXPECT_EQ(std::count(small.begin(), small.end(), 7), 100);
 }
 
-TEST_F(ColorPlanes, LocusRowsAgreeWithTheEdgeTest) {
+TEST(ColorPlanes, LocusRowsAgreeWithTheEdgeTest) {
     for (double y = -0.01; y < 0.86; y += 0.0037)
         for (double x = -0.01; x < 0.76; x += 0.0041)
             ASSERT_EQ(locus_contains(x, y), reference_locus_contains(x, y)) << x << "," << y;
@@ -488,7 +475,7 @@ TEST_F(ColorPlanes, LocusRowsAgreeWithTheEdgeTest) {
     }
 }
 
-TEST_F(ColorPlanes, ChartTexture) {
+TEST(ColorPlanes, ChartTexture) {
     std::vector<uint8_t> px(512 * 581 * 4);
     fill_chart_texture(px);
     for (int r : {0, 1, 2, 3, 40, 100, 290, 440, 570, 578, 579, 580})
@@ -520,3 +507,29 @@ TEST_F(ColorPlanes, ChartTexture) {
 }
 
 }  // namespace
+
+#if defined(__SSE2__)
+// The SSE2 rows against the scalar ones on channels at the edges that matter:
+// the range margin, byte boundaries and halves, and values far outside 0..1.
+TEST(PlaneRows, Sse2RowsGiveTheScalarBytes) {
+    const float edges[] = {-1e9f, -1.0f, -0.0031f, -0.003f, -0.0029f, -0.0f, 0.0f, 0.5f / 255.0f,
+                           std::nextafter(0.5f / 255.0f, 0.0f), 0.25f, 0.5f, 127.5f / 255.0f, 0.998f,
+                           1.0f, 1.0029f, 1.003f, 1.0031f, 2.0f, 1e9f};
+    constexpr int n = sizeof(edges) / sizeof(edges[0]);
+    std::array<float, plane_size> red, green, blue;
+    for (int c = 0; c < plane_size; ++c) {
+        red[c] = edges[c % n];
+        green[c] = edges[(c / n) % n];
+        blue[c] = edges[(c * 7 + 3) % n];
+    }
+    std::vector<uint8_t> wide(plane_size * 4), narrow(plane_size * 4);
+    sse2::put_opaque_row(red.data(), green.data(), blue.data(), wide.data());
+    scalar::put_opaque_row(red.data(), green.data(), blue.data(), narrow.data());
+    EXPECT_EQ(wide, narrow);
+    for (bool dim : {false, true}) {
+        sse2::put_range_row(red.data(), green.data(), blue.data(), dim, wide.data());
+        scalar::put_range_row(red.data(), green.data(), blue.data(), dim, narrow.data());
+        EXPECT_EQ(wide, narrow) << "dim " << dim;
+    }
+}
+#endif

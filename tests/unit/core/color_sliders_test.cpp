@@ -394,9 +394,9 @@ std::vector<double> all_fields(const ColorState& s) {
             s.alpha, s.kept_hsl_saturation, s.lab_l, s.lab_a, s.lab_b, s.oklch_l, s.oklch_c,
             s.oklch_h, s.hsl_h, s.hsl_s, s.hsl_l, s.hwb_h, s.hwb_w, s.hwb_b, s.yuv_y, s.yuv_u,
             s.yuv_v, s.ypbpr_y, s.ypbpr_pb, s.ypbpr_pr, s.munsell_hue, s.munsell_value,
-            s.munsell_chroma, double(s.keep_lab), double(s.keep_oklch), double(s.keep_chart_xy),
-            double(s.keep_hsl), double(s.keep_cmyk), double(s.keep_hwb), double(s.keep_yuv),
-            double(s.keep_ypbpr), double(s.keep_xyz), double(s.keep_xyy), double(s.keep_munsell),
+            s.munsell_chroma, double(s.keep[0]), double(s.keep[1]), double(s.keep[2]),
+            double(s.keep[3]), double(s.keep[4]), double(s.keep[5]), double(s.keep[6]),
+            double(s.keep[7]), double(s.keep[8]), double(s.keep[9]), double(s.keep[10]),
             double(s.keep_hsv)};
 }
 

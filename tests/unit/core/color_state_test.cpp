@@ -135,20 +135,19 @@ TEST(ColorState, SetFromHsvKeepsTheFieldsAsWritten) {
 TEST(ColorState, KeepFlagsSkipOneRefreshAndAreCleared) {
     ColorState s = ColorState::default_record();
     s.lab_a = 127.0f;
-    s.keep_lab = true;
+    s.keep_cache(ColorCache::lab);
     s.chart_x = 0.7;
-    s.keep_chart_xy = true;
+    s.keep_cache(ColorCache::chart_xy);
     s.munsell_value = 11.0f;
-    s.keep_munsell = true;
+    s.keep_cache(ColorCache::munsell);
     s.area_moved = true;
     s.set_rgb(0.1f, 0.9f, 0.3f);
     EXPECT_EQ(s.lab_a, 127.0f);
     EXPECT_EQ(s.chart_x, 0.7);
     EXPECT_EQ(s.munsell_value, 11.0f);
     EXPECT_TRUE(s.area_moved);  // consumed by the color area, not here
-    EXPECT_FALSE(s.keep_lab || s.keep_oklch || s.keep_chart_xy || s.keep_hsl || s.keep_cmyk ||
-                 s.keep_hwb || s.keep_yuv || s.keep_ypbpr || s.keep_xyz || s.keep_xyy ||
-                 s.keep_munsell || s.keep_hsv);
+    for (bool kept : s.keep) EXPECT_FALSE(kept);
+    EXPECT_FALSE(s.keep_hsv);
     EXPECT_EQ(s.hsl_s, rgb_to_hsl(0.1f, 0.9f, 0.3f).s);
 
     s.set_rgb(0.1f, 0.9f, 0.3f);
