@@ -41,10 +41,6 @@ void set_text_display_scale(float scale);
 // at least 1; a scale that is not a positive number counts as 1.
 uint16_t text_raster_size(uint16_t pixel_size, float display_scale);
 
-// Decodes the code point at *pos and moves *pos past it. An invalid or
-// truncated sequence gives U+FFFD. Returns 0 with *pos unchanged at the end.
-uint32_t next_code_point(std::string_view utf8, size_t* pos);
-
 // Number of distinct (font, character, raster size) glyphs cached so far.
 size_t glyph_cache_size();
 

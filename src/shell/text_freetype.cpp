@@ -19,6 +19,7 @@
 
 #include "shell/text.h"
 #include "shell/text_glyphs.h"
+#include "text/utf8.h"
 
 namespace shell {
 namespace {

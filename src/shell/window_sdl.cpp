@@ -10,6 +10,7 @@
 #include "shell/window.h"
 #include "shell/window_map_x11.h"
 #include "shell/window_sdl_internal.h"
+#include "text/utf8.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -140,43 +141,8 @@ int button_index(uint8_t button) {
 
 // Appends the code points of a UTF-8 string; malformed bytes become U+FFFD.
 void append_utf8(const char* text, std::vector<uint32_t>* out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t c = *p;
-        int extra = 0;
-        uint32_t min_value = 0;
-        if (c < 0x80) {
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-            min_value = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-            min_value = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07;
-            extra = 3;
-            min_value = 0x10000;
-        } else {
-            out->push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        ++p;
-        bool valid = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!valid || c < min_value || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        out->push_back(c);
-    }
+    const std::string_view utf8 = text;
+    for (size_t pos = 0; pos < utf8.size();) out->push_back(next_code_point(utf8, &pos));
 }
 
 // Without a display SDL falls back to drivers that draw nowhere; those count

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "store/text_lines.h"
+#include "text/utf8.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -6,10 +6,6 @@
 #include <string_view>
 #include <vector>
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points past U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 // Lines end at "\n"; one "\r" right before it is dropped; a last line
 // without "\n" counts, the empty rest after a final "\n" does not. Stops
 // after `max_lines` lines.

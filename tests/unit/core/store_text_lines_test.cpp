@@ -55,29 +55,4 @@ TEST(StoreTextLines, TrimWhiteSpace) {
     }
 }
 
-TEST(StoreTextLines, ValidUtf8) {
-    struct Case {
-        std::string_view text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"", true},
-        {"HSL\n255, 0, 0\n", true},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8", true},  // é € 🎨
-        {"\xF4\x8F\xBF\xBF", true},                       // U+10FFFF
-        {"\xFF", false},
-        {"\x80", false},
-        {"\xC3", false},                                  // cut short
-        {"\xC0\xAF", false},                              // overlong "/"
-        {"\xE0\x80\xAF", false},                          // overlong
-        {"\xED\xA0\x80", false},                          // surrogate
-        {"\xF4\x90\x80\x80", false},                      // past U+10FFFF
-        {"\xE2\x82", false},
-        {"a\xE2\x28\xA1", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(std::string(c.text));
-    }
-}
-
 }  // namespace

@@ -26,53 +26,11 @@ shell::Font load_dejavu() {
     return font;
 }
 
-std::vector<uint32_t> decode_all(std::string_view s) {
-    std::vector<uint32_t> out;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const size_t before = pos;
-        out.push_back(shell::next_code_point(s, &pos));
-        if (pos <= before) {
-            ADD_FAILURE() << "no progress at byte " << before;
-            break;
-        }
-    }
-    return out;
-}
-
 // Each test leaves the display scale at 1 for the next one.
 struct DisplayScale {
     explicit DisplayScale(float s) { shell::set_text_display_scale(s); }
     ~DisplayScale() { shell::set_text_display_scale(1.0f); }
 };
-
-TEST(Utf8, DecodesValidAndReplacesInvalidSequences) {
-    constexpr uint32_t bad = 0xFFFD;
-    const std::pair<std::string_view, std::vector<uint32_t>> cases[] = {
-        {"Az", {'A', 'z'}},
-        {"\xC3\xA9", {0xE9}},
-        {"\xC2\xB0" "C", {0xB0, 'C'}},
-        {"\xE2\x82\xAC", {0x20AC}},
-        {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
-        {"\x80", {bad}},                          // stray continuation byte
-        {"\xC3", {bad}},                          // truncated at the end
-        {"\xC3" "A", {bad, 'A'}},                 // the next byte is not consumed
-        {"\xE2\x82" "A", {bad, 'A'}},             // one replacement for the valid prefix
-        {"\xC0\xAF", {bad, bad}},                 // overlong
-        {"\xE0\x80\xAF", {bad, bad, bad}},        // overlong three-byte form
-        {"\xED\xA0\x80", {bad, bad, bad}},        // UTF-16 surrogate
-        {"\xF4\x90\x80\x80", {bad, bad, bad, bad}},  // above U+10FFFF
-        {"\xFF" "a", {bad, 'a'}},
-    };
-    for (const auto& [input, expected] : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(input)));
-        EXPECT_EQ(decode_all(input), expected);
-    }
-    size_t end = 2;
-    EXPECT_EQ(shell::next_code_point("ab", &end), 0u);
-    EXPECT_EQ(end, 2u);
-}
 
 TEST(TextRaster, SizeIsPixelSizeTimesDisplayScaleRoundedUp) {
     struct Case {
