@@ -42,6 +42,59 @@ inline constexpr float mouse_out_of_play = -1000000.0f;
 inline constexpr double never = -std::numeric_limits<double>::infinity();
 inline constexpr int slider_snapshot_size = 39;
 
+// The groups of AppState whose fields belong together, so that a step that
+// touches only one group can say so.
+
+// The color area's caches: the planes' keys and the marker's color.
+struct AreaCaches {
+    float hsl_plane_hue = 0;
+    // The HSL plane's key moved while the plane was not on screen: it is
+    // refilled when its square is next drawn.
+    bool hsl_plane_stale = false;
+    uint8_t plane_kind = 255;
+    float plane_param1 = std::numeric_limits<float>::max();
+    float plane_param2 = std::numeric_limits<float>::max();
+    Rgba8 marker_rgba{255, 255, 255, 255};
+    ColorFormat marker_format = ColorFormat::RGBA;
+};
+
+// The palette strip's view: where it is scrolled to, in slots.
+struct PaletteView {
+    float scroll_pos = 0;
+    float scroll_target = 0;
+};
+
+// The screen picker's state besides `picking` itself.
+struct PickerState {
+    std::optional<ColorState> saved_color;
+    double last_nudge_time = 0;
+    // The loupe's zoom (+ and - while picking), kept for the session only.
+    desktop::LoupeZoom loupe_zoom = desktop::default_loupe_zoom;
+    bool picking_at_pick_step = false;  // `picking` as the picker's step began (per frame)
+};
+
+// The tooltip asked for this frame and the one shown.
+struct Tooltip {
+    std::optional<std::string> text;  // per frame
+    Rect rect;                        // per frame
+    std::string shown;
+    double since = 0;
+};
+
+struct CursorRequest {
+    CursorShape request = CursorShape::arrow;  // per frame
+    CursorShape shape = CursorShape::arrow;
+};
+
+// The main window's upkeep on the desktop, retried until it works.
+struct WindowUpkeep {
+    bool title_bar_styled = false;
+    bool icons_set = false;
+    bool subclassed = false;
+    bool topmost_applied = true;
+    double refresh_rate = 60;
+};
+
 struct AppState : DrawState {
     // Drawing resources (shape_material, fonts and pixel_scale come from DrawState).
     shell::Texture header_icon;
@@ -80,7 +133,6 @@ struct AppState : DrawState {
     // Dim the plane pixels outside the displayable range.
     bool dim_outside_range = false;
     StateRecord saved_settings;
-    bool topmost_applied = true;
 
     // Where the two files live and how saving them goes: the failed-save
     // sign shows the first problem or notice there is.
@@ -93,16 +145,12 @@ struct AppState : DrawState {
     // Palette.
     Palette palette;
     PaletteSync palette_sync;
-    float scroll_pos = 0;
-    float scroll_target = 0;
+    PaletteView palette_view;
 
     // Interaction.
     DragTarget drag;
     bool picking = false;
-    std::optional<ColorState> saved_color;
-    double last_nudge_time = 0;
-    // The loupe's zoom (+ and - while picking), kept for the session only.
-    desktop::LoupeZoom loupe_zoom = desktop::default_loupe_zoom;
+    PickerState picker;
     bool editing = false;
     bool select_all = false;
     std::string edit_text;
@@ -118,32 +166,14 @@ struct AppState : DrawState {
     float ui_scale = 1;
     float view_w = 520, view_h = 330;
     bool left_pressed = false;
-    bool picking_at_pick_step = false;  // `picking` as the picker's step began
 
-    // Tooltip and cursor.
-    std::optional<std::string> tooltip_text;  // per frame
-    Rect tooltip_rect;                        // per frame
-    std::string shown_tooltip;
-    double tooltip_since = 0;
-    CursorShape cursor_request = CursorShape::arrow;  // per frame
-    CursorShape cursor_shape = CursorShape::arrow;
+    Tooltip tooltip;
+    CursorRequest cursor;
 
-    // Color-area caches.
-    float hsl_plane_hue = 0;
-    // The HSL plane's key moved while the plane was not on screen: it is
-    // refilled when its square is next drawn.
-    bool hsl_plane_stale = false;
-    uint8_t plane_kind = 255;
-    float plane_param1 = std::numeric_limits<float>::max();
-    float plane_param2 = std::numeric_limits<float>::max();
-    Rgba8 marker_rgba{255, 255, 255, 255};
-    ColorFormat marker_format = ColorFormat::RGBA;
+    AreaCaches area;
 
     // Window and platform.
-    bool title_bar_styled = false;
-    bool icons_set = false;
-    bool subclassed = false;
-    double refresh_rate = 60;
+    WindowUpkeep window;
     std::optional<std::string> smoke_dir;
     uint64_t smoke_step = 0;
 };

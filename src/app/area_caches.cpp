@@ -85,23 +85,23 @@ void update_plane_marker(ColorState& color, ColorFormat format, const Rgba8& rgb
 
 AreaRebuilds refresh_area_cache_keys(AppState& app, const Rgba8& rgba8) {
     AreaRebuilds rebuilds;
-    if (std::fabs(app.color.hsv_h - app.hsl_plane_hue) > hsl_plane_hue_tolerance) {
-        app.hsl_plane_hue = app.color.hsv_h;
+    if (std::fabs(app.color.hsv_h - app.area.hsl_plane_hue) > hsl_plane_hue_tolerance) {
+        app.area.hsl_plane_hue = app.color.hsv_h;
         rebuilds.hsl_plane = true;
     }
     if (const std::optional<PlaneParams> params = area_plane_params(app.format, app.color)) {
         // The emptied cache holds the largest float: any difference from it
         // is infinite, so the plane is rebuilt.
         const float moved =
-            std::fabs(params->p1 - app.plane_param1) + std::fabs(params->p2 - app.plane_param2);
-        if (params->kind != app.plane_kind || moved > plane_param_tolerance) {
-            app.plane_kind = params->kind;
-            app.plane_param1 = params->p1;
-            app.plane_param2 = params->p2;
+            std::fabs(params->p1 - app.area.plane_param1) + std::fabs(params->p2 - app.area.plane_param2);
+        if (params->kind != app.area.plane_kind || moved > plane_param_tolerance) {
+            app.area.plane_kind = params->kind;
+            app.area.plane_param1 = params->p1;
+            app.area.plane_param2 = params->p2;
             rebuilds.format_plane = true;
         }
     }
-    update_plane_marker(app.color, app.format, rgba8, app.marker_format, app.marker_rgba);
+    update_plane_marker(app.color, app.format, rgba8, app.area.marker_format, app.area.marker_rgba);
     rebuilds.chart_texture = area_kind(app.format) == AreaKind::chart && !app.chart_texture;
     return rebuilds;
 }
@@ -116,16 +116,16 @@ void update_area_caches(AppState& app) {
     const AreaRebuilds rebuilds = refresh_area_cache_keys(app, app.color.current_rgba8());
     // Only the HSL square shows the HSL plane; elsewhere a moved key marks
     // it for refilling when the square shows again.
-    if (rebuilds.hsl_plane) app.hsl_plane_stale = true;
-    if (app.hsl_plane_stale && area_kind(app.format) == AreaKind::hsl_square) {
-        app.hsl_plane_stale = false;
-        const float hue = app.hsl_plane_hue;
+    if (rebuilds.hsl_plane) app.area.hsl_plane_stale = true;
+    if (app.area.hsl_plane_stale && area_kind(app.format) == AreaKind::hsl_square) {
+        app.area.hsl_plane_stale = false;
+        const float hue = app.area.hsl_plane_hue;
         refill(app.plane_pixels, app.hsl_plane, plane_size, plane_size,
                [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
     }
     if (rebuilds.format_plane) {
-        const auto kind = static_cast<PlaneKind>(app.plane_kind);
-        const float p1 = app.plane_param1, p2 = app.plane_param2;
+        const auto kind = static_cast<PlaneKind>(app.area.plane_kind);
+        const float p1 = app.area.plane_param1, p2 = app.area.plane_param2;
         const bool dim = app.dim_outside_range;
         refill(app.plane_pixels, app.format_plane, plane_size, plane_size,
                [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, dim, out); });

@@ -3,9 +3,10 @@
 
 struct AppState;
 
-// Frame step 21: the HSL plane, the format plane and the marker caches.
+// The frame's color-area cache step: the HSL plane, the format plane and
+// the marker caches.
 void update_area_caches(AppState& app);
-// Drawing item 1.
+// The first control drawn.
 void draw_color_area(AppState& app);
 // One frame of an area drag at the current mouse position.
 void drag_color_area(AppState& app);

@@ -1,4 +1,4 @@
-// Drawing item 1: the color area for the current format, its overlays, its
+// The first control drawn: the color area for the current format, its overlays, its
 // outline and the marker of the current color.
 #include "app/app_state.h"
 #include "app/area_draw.h"

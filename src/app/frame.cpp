@@ -6,6 +6,8 @@
 #include "app/frame_geometry.h"
 #include "app/frame_steps.h"
 #include "app/header.h"
+#include "app/layout.h"
+#include "app/theme.h"
 #include "desktop/desktop.h"
 #include "selftest/smoke_test.h"
 #include "shell/gfx.h"
@@ -14,40 +16,41 @@
 namespace {
 
 void publish_metrics(float ui_scale, float window_h) {
-    desktop::publish_header_metrics({desktop::metric_to_int(32.0 * ui_scale),
+    desktop::publish_header_metrics({desktop::metric_to_int(double{header_height} * ui_scale),
                                      desktop::metric_to_int(window_h),
-                                     desktop::metric_to_int(200.0 * ui_scale)});
+                                     desktop::metric_to_int(double{layout::header_buttons_width} * ui_scale)});
 }
 
 }  // namespace
 
 FrameResult run_frame(AppState& app) {
-    // 1-2. Clock and clear.
+    // Clock and clear.
     app.frame_start = shell::clock();
-    shell::clear_background({30, 30, 28, 255});
+    const Rgba& clear = theme::background;
+    shell::clear_background(shell::to_color8(clear.r, clear.g, clear.b, clear.a));
 
-    // 3. Window upkeep, retried until the window exists.
-    if (!app.title_bar_styled) app.title_bar_styled = desktop::style_title_bar();
-    if (!app.icons_set) app.icons_set = desktop::set_window_icons();
+    // Window upkeep, retried until the window exists.
+    if (!app.window.title_bar_styled) app.window.title_bar_styled = desktop::style_title_bar();
+    if (!app.window.icons_set) app.window.icons_set = desktop::set_window_icons();
 
-    // 4. Window size and scale.
+    // Window size and scale.
     const float w = shell::window_width();
     const float h = shell::window_height();
     const FrameGeometry geometry = compute_frame_geometry(w, h, shell::display_scale());
     app.ui_scale = geometry.ui_scale;
 
-    // 5-7. Header metrics for the window's own hit testing; first-time setup.
+    // Header metrics for the window's own hit testing; first-time setup.
     publish_metrics(app.ui_scale, h);
-    if (!app.subclassed) app.subclassed = desktop::setup_main_window();
-    if (app.subclassed && !app.topmost_applied) {
+    if (!app.window.subclassed) app.window.subclassed = desktop::setup_main_window();
+    if (app.window.subclassed && !app.window.topmost_applied) {
         desktop::apply_topmost(app.always_on_top);
-        app.topmost_applied = true;
+        app.window.topmost_applied = true;
     }
 
-    // 8. Whether the cursor is over the window.
+    // Whether the cursor is over the window.
     const bool cursor_inside = desktop::cursor_in_main_window();
 
-    // 9-10. Pixel scale, camera and the content block's origin.
+    // Pixel scale, camera and the content block's origin.
     app.pixel_scale = geometry.pixel_scale;
     shell::set_camera(app.ui_scale, w, h);
     app.view_w = geometry.view_w;
@@ -55,7 +58,7 @@ FrameResult run_frame(AppState& app) {
     app.origin_x = geometry.origin_x;
     app.origin_y = geometry.origin_y;
 
-    // 11. The mouse in design units, or far away when out of play.
+    // The mouse in design units, or far away when out of play.
     if (cursor_inside || shell::mouse_down(shell::MouseButton::left) ||
         shell::mouse_down(shell::MouseButton::right)) {
         app.mouse_x = shell::mouse_x() / app.ui_scale;
@@ -65,43 +68,40 @@ FrameResult run_frame(AppState& app) {
         app.mouse_y = mouse_out_of_play;
     }
 
-    // 12. Input snapshot; per-frame requests start empty.
+    // Input snapshot; per-frame requests start empty.
     app.left_pressed = shell::mouse_pressed(shell::MouseButton::left);
-    app.cursor_request = CursorShape::arrow;
-    app.tooltip_text.reset();
+    app.cursor.request = CursorShape::arrow;
+    app.tooltip.text.reset();
 
-    // 13. Layout rectangles.
-    for (int i = 0; i < 4; ++i) {
-        app.slider_rects[i] = {app.origin_x + 334, app.origin_y + 113 + 25.0f * static_cast<float>(i),
-                               112, 12};
-    }
+    // Layout rectangles.
+    for (int i = 0; i < 4; ++i) app.slider_rects[i] = layout::channel_track(app.origin_x, app.origin_y, i);
 
-    // 14-19. Palette scroll, picker, keyboard, press, wheel, drag.
+    // Palette scroll, picker, keyboard, press, wheel, drag.
     sync_palette_file(app);
     animate_palette_scroll(app, shell::frame_time());
-    app.picking_at_pick_step = app.picking;
+    app.picker.picking_at_pick_step = app.picking;
     if (app.picking) update_screen_pick(app, app.frame_start);
     handle_keyboard(app);
     update_interactive_and_press(app);
     handle_mouse_wheel(app);
     update_drag(app);
 
-    // 20-21. The frame's 8-bit color, sliders and color-area caches.
+    // The frame's 8-bit color, sliders and color-area caches.
     const Rgba8 rgba8 = app.color.current_rgba8();
     rebuild_sliders_if_changed(app, rgba8);
     update_area_caches(app);
 
-    // 22. Draw the window and handle its clicks.
+    // Draw the window and handle its clicks.
     draw_panels(app, rgba8);
     update_last_copied(app, rgba8);
     draw_format_menu(app);
     draw_header(app);
     finish_tooltip_and_cursor(app);
 
-    // 23. The state file.
+    // The state file.
     save_state_if_changed(app, rgba8);
 
-    // 24. The self-test.
+    // The self-test.
     if (app.smoke_dir) {
         switch (run_smoke_step(app, app.frame_start)) {
             case SmokeStatus::running:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/layout.h"
 #include "app/theme.h"
 #include "desktop/desktop.h"
 #include "draw/shapes.h"
@@ -50,9 +51,9 @@ void draw_maximize_icon(const AppState& app, float cx, Rgba icon, Rgba cut, bool
 }
 
 void empty_plane_cache(AppState& app) {
-    app.plane_kind = 255;
-    app.plane_param1 = std::numeric_limits<float>::max();
-    app.plane_param2 = std::numeric_limits<float>::max();
+    app.area.plane_kind = 255;
+    app.area.plane_param1 = std::numeric_limits<float>::max();
+    app.area.plane_param2 = std::numeric_limits<float>::max();
 }
 
 void press_header_button(AppState& app, HeaderButton button) {
@@ -82,8 +83,9 @@ void press_header_button(AppState& app, HeaderButton button) {
 
 void draw_header(AppState& app) {
     const float w = app.view_w;
-    fill_round_rect(app, {0, 0, w, 32}, 0, theme::background);
-    snapped_rect(app, 0, 32, w, 1 / app.pixel_scale, theme::border_faint);
+    constexpr float button_w = layout::header_button_width;
+    fill_round_rect(app, {0, 0, w, header_height}, 0, theme::background);
+    snapped_rect(app, 0, header_height, w, 1 / app.pixel_scale, theme::border_faint);
 
     shell::draw_texture_rect(app.header_icon, 8, 7, 18, 18, shell::Color8{255, 255, 255, 255});
 
@@ -95,13 +97,13 @@ void draw_header(AppState& app) {
     const bool maximized = desktop::window_is_maximized();
     for (int k = 0; k < header_button_count; ++k) {
         const auto button = static_cast<HeaderButton>(k);
-        const float bx = w - 200 + 40.0f * static_cast<float>(k);
-        const float cx = w - 180 + 40.0f * static_cast<float>(k);
-        const bool hovered = !app.picking && inside(app, bx, 0, 40, 32);
+        const float bx = w - layout::header_buttons_width + button_w * static_cast<float>(k);
+        const float cx = w - (layout::header_buttons_width - button_w / 2) + button_w * static_cast<float>(k);
+        const bool hovered = !app.picking && inside(app, bx, 0, button_w, header_height);
         Rgba icon = theme::text_dim;
         Rgba cut = theme::background;
         if (hovered) {
-            fill_round_rect(app, {bx, 0, 40, 32}, 0,
+            fill_round_rect(app, {bx, 0, button_w, header_height}, 0,
                             button == HeaderButton::close ? theme::close_hover
                                                           : theme::with_alpha(theme::white, 0.09f));
             icon = theme::white;
@@ -112,9 +114,9 @@ void draw_header(AppState& app) {
                 const bool on = app.dim_outside_range;
                 draw_dim_icon(app, cx, on ? theme::white : theme::with_alpha(icon, 0.7f), cut);
                 if (hovered) {
-                    app.tooltip_text = on ? "Dim colors outside the displayable range: on"
+                    app.tooltip.text = on ? "Dim colors outside the displayable range: on"
                                           : "Dim colors outside the displayable range: off";
-                    app.tooltip_rect = {bx, 0, 40, 32};
+                    app.tooltip.rect = {bx, 0, button_w, header_height};
                 }
                 break;
             }
@@ -124,8 +126,8 @@ void draw_header(AppState& app) {
                 if (hovered) {
                     std::string tip = on ? "Always on top: on" : "Keep window on top";
                     if (!desktop::topmost_available()) tip += " (not available on this desktop)";
-                    app.tooltip_text = std::move(tip);
-                    app.tooltip_rect = {bx, 0, 40, 32};
+                    app.tooltip.text = std::move(tip);
+                    app.tooltip.rect = {bx, 0, button_w, header_height};
                 }
                 break;
             }

@@ -1,4 +1,4 @@
-// Frame step 16: the value field's text entry while it is being edited,
+// The frame's keyboard step: the value field's text entry while it is being edited,
 // otherwise the keyboard shortcuts.
 #include <optional>
 #include <string>
@@ -76,7 +76,7 @@ void run_shortcuts(AppState& app) {
     while (shell::pop_char() != 0) {
     }
     // A pick that ended in this frame's picker step still swallows the keys.
-    if (app.picking_at_pick_step) return;
+    if (app.picker.picking_at_pick_step) return;
 
     if (command_pressed(Key::c)) {
         copy_value_text(app);

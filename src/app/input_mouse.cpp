@@ -1,4 +1,4 @@
-// Frame steps 17 to 19: whether the window takes pointer input, the press
+// The frame's pointer steps: whether the window takes pointer input, the press
 // that starts a drag, the mouse wheel and the drag itself.
 #include "app/app_state.h"
 #include "app/color_area.h"
@@ -45,7 +45,7 @@ void handle_mouse_wheel(AppState& app) {
             color.alpha = wheeled_fraction(color.alpha, byte_step, s);
             break;
         case WheelKind::palette:
-            app.scroll_target = wheeled_scroll_target(app.scroll_target, s);
+            app.palette_view.scroll_target = wheeled_scroll_target(app.palette_view.scroll_target, s);
             break;
         case WheelKind::channel: {
             const ChannelSlider& slider = app.sliders[target.channel];
@@ -87,7 +87,7 @@ void update_drag(AppState& app) {
                               track_drag_fraction(app.mouse_x, app.slider_rects[app.drag.channel]));
             break;
         case DragKind::scrollbar:
-            app.scroll_target = app.scroll_pos = scrollbar_drag_position(app.mouse_x, app.origin_x);
+            app.palette_view.scroll_target = app.palette_view.scroll_pos = scrollbar_drag_position(app.mouse_x, app.origin_x);
             break;
         case DragKind::none:
             break;

@@ -30,7 +30,7 @@ int run_main() {
         return 1;
     }
     for (bool first = true;; first = false) {
-        if (!first) desktop::pace_frame(app->refresh_rate, app->frame_start);
+        if (!first) desktop::pace_frame(app->window.refresh_rate, app->frame_start);
         if (!shell::pump_events()) return 0;  // the window was closed
         switch (run_frame(*app)) {
             case FrameResult::running:

@@ -49,13 +49,13 @@ void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
 void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
     const Rect strip = content_rect(app, 314, 215, 192, 20);
     set_clip(app, content_rect(app, 313, 214, 194, 22));
-    const int first = static_cast<int>(std::floor(app.scroll_pos));
+    const int first = static_cast<int>(std::floor(app.palette_view.scroll_pos));
     for (int j = 0; j < visible_slots; ++j) {
         const int n = first + j;
         if (n >= palette_slot_count) break;
         if (n < 0) continue;
         const Rect slot = content_rect(
-            app, 314 + slot_pitch * (static_cast<float>(n) - app.scroll_pos), 215, slot_size, slot_size);
+            app, 314 + slot_pitch * (static_cast<float>(n) - app.palette_view.scroll_pos), 215, slot_size, slot_size);
         const bool hovered = app.interactive && mouse_inside(app, slot, slot_hover_margin) &&
                              mouse_inside(app, strip, slot_hover_margin);
         const PaletteSlot& held = app.palette.slots[n];
@@ -85,7 +85,7 @@ void draw_palette_scrollbar(AppState& app) {
     const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
                          mouse_inside(app, track, scrollbar_margin);
     const bool active = app.drag.kind == DragKind::scrollbar || hovered;
-    const Rect thumb{track.x + app.scroll_pos / palette_scroll_limit * thumb_travel, track.y, scrollbar_thumb_width,
+    const Rect thumb{track.x + app.palette_view.scroll_pos / palette_scroll_limit * thumb_travel, track.y, scrollbar_thumb_width,
                      track.h};
     fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
     if (hovered) {

@@ -1,4 +1,5 @@
 // The four channel rows: label, gradient track, knob and value box.
+#include "app/layout.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -7,7 +8,6 @@
 namespace {
 
 constexpr float track_margin = 8;
-constexpr float row_pitch = 25;
 constexpr float label_size = 11.5f;
 constexpr float value_size = 11;
 constexpr float track_checker_cell = 4;
@@ -30,19 +30,21 @@ void draw_channel_rows(AppState& app) {
     for (int i = 0; i < slider_count; ++i) {
         const ChannelSlider& slider = app.sliders[i];
         if (slider.label.empty()) continue;
-        const float row = row_pitch * static_cast<float>(i);
-        const float centre_y = app.origin_y + 119 + row;
+        const float row = layout::channel_row(i);
+        const float centre_y = app.origin_y + layout::channel_centre_y + row;
         const Rect& track = app.slider_rects[i];
         const bool hot = control_hot(app, {DragKind::channel, i}, track, track_margin);
 
-        draw_text(app, slider.label, app.origin_x + 314, centre_y, label_size, false,
+        draw_text(app, slider.label, app.origin_x + layout::channel_label_x, centre_y, label_size, false,
                   theme::text_dim, 0);
         image_pill(app, track, app.slider_textures[i],
                    slider.label == "A" ? track_checker_cell : 0, theme::white);
         draw_channel_knob(app, track, slider.position, hot, slider.knob_color);
 
-        panel_round_rect(app, content_rect(app, 452, 109 + row, 54, 20), theme::control,
-                         theme::border_faint);
+        panel_round_rect(app,
+                         content_rect(app, layout::channel_value_x, layout::channel_value_y + row,
+                                      layout::channel_value_w, layout::channel_value_h),
+                         theme::control, theme::border_faint);
         const ChannelValueParts parts =
             split_channel_value(slider.text, app.regular_font.has_value());
         const float right = app.origin_x + value_right_x;

@@ -39,7 +39,7 @@ void draw_swatches(AppState& app, const Rgba8& rgba8) {
     const bool hovered = app.interactive && mouse_inside(app, current);
     if (!hovered) return;
     request_tooltip(app, "Go back to this color (the last one you copied)", current);
-    app.cursor_request = CursorShape::pointing_hand;
+    app.cursor.request = CursorShape::pointing_hand;
     if (clicked(app, hovered)) {
         app.color.set_rgb8(app.last_copied.r, app.last_copied.g, app.last_copied.b);
         app.color.alpha = static_cast<float>(app.last_copied.a) / 255.0f;

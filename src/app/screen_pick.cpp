@@ -32,7 +32,7 @@ void end_pick() {
 // A pick that ended without a color: the previous one comes back and the
 // value field's outline shows the failure.
 void fail_pick(AppState& app, double t) {
-    if (app.saved_color) app.color = *app.saved_color;
+    if (app.picker.saved_color) app.color = *app.picker.saved_color;
     app.error_time = t;
     app.picking = false;
     end_pick();
@@ -51,7 +51,7 @@ void copy_picked_hex(AppState& app, double t) {
 
 void start_picking(AppState& app) {
     app.picking = true;
-    app.saved_color = app.color;
+    app.picker.saved_color = app.color;
     desktop::start_screen_pick();
 }
 
@@ -61,7 +61,7 @@ void update_screen_pick(AppState& app, double t) {
         case desktop::PickStage::waiting:
             // Still waiting for the desktop's screenshot: Esc gives up.
             if (shell::key_pressed(shell::Key::escape)) {
-                if (app.saved_color) app.color = *app.saved_color;
+                if (app.picker.saved_color) app.color = *app.picker.saved_color;
                 app.picking = false;
                 end_pick();
             }
@@ -76,29 +76,29 @@ void update_screen_pick(AppState& app, double t) {
 
     desktop::ScreenPoint cursor = desktop::cursor_position();
 
-    if (t - app.last_nudge_time > nudge_interval) {
+    if (t - app.picker.last_nudge_time > nudge_interval) {
         const int dx = held(shell::Key::right) - held(shell::Key::left);
         const int dy = held(shell::Key::down) - held(shell::Key::up);
         if (dx != 0 || dy != 0) {
             cursor = {cursor.x + dx, cursor.y + dy};
             desktop::move_cursor(cursor);
-            app.last_nudge_time = t;
+            app.picker.last_nudge_time = t;
         }
     }
 
     if (shell::key_pressed(shell::Key::plus) || shell::key_pressed(shell::Key::keypad_plus)) {
-        app.loupe_zoom = desktop::zoom_in(app.loupe_zoom);
+        app.picker.loupe_zoom = desktop::zoom_in(app.picker.loupe_zoom);
     }
     if (shell::key_pressed(shell::Key::minus) || shell::key_pressed(shell::Key::keypad_minus)) {
-        app.loupe_zoom = desktop::zoom_out(app.loupe_zoom);
+        app.picker.loupe_zoom = desktop::zoom_out(app.picker.loupe_zoom);
     }
-    take_color(app, desktop::loupe_frame(cursor, app.loupe_zoom, true));
+    take_color(app, desktop::loupe_frame(cursor, app.picker.loupe_zoom, true));
 
     if (const std::optional<desktop::ScreenPoint> click = desktop::take_pending_click()) {
         take_color(app, desktop::pixel_at(*click));
         copy_picked_hex(app, t);
     } else if (shell::key_pressed(shell::Key::escape)) {
-        if (app.saved_color) app.color = *app.saved_color;
+        if (app.picker.saved_color) app.color = *app.picker.saved_color;
         app.picking = false;
         end_pick();
     }

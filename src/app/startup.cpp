@@ -26,51 +26,51 @@ shell::Texture make_texture(int w, int h, Filler&& fill) {
 }  // namespace
 
 bool startup(AppState& app, std::string* error) {
-    // 1. The shape material.
+    // The shape material.
     std::string material_error;
     if (!create_shape_material(&app.shape_material, &material_error)) {
         *error = material_error;
         return false;
     }
 
-    // 2. Fonts.
+    // Fonts.
     app.regular_font = find_system_font(regular_font_candidates, FontWeight::regular);
     app.bold_font = find_system_font(bold_font_candidates, FontWeight::bold);
     app.pixel_scale = 1.0f;
 
-    // 3. The default color and format.
+    // The default color and format.
     app.color = ColorState::default_record();
     app.format = ColorFormat::RGBA;
 
-    // 4. The state file. The self-test's switch is read first: it decides
+    // The state file. The self-test's switch is read first: it decides
     // whether the run may write its files.
     if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.smoke_dir = dir;
     load_saved_state(app);
 
-    // 5. The rest of the state.
+    // The rest of the state.
     app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
                                      static_cast<uint8_t>(app.dim_outside_range),
                                      static_cast<uint8_t>(app.format), 0, 0, 0, 0};
-    app.topmost_applied = !app.always_on_top;
+    app.window.topmost_applied = !app.always_on_top;
     app.drag = {};
     app.picking = false;
     app.editing = false;
     app.select_all = false;
     app.format_menu_open = false;
-    app.saved_color.reset();
+    app.picker.saved_color.reset();
     app.copy_kind = 0;
     app.copy_time = never;
     app.error_time = never;
     app.last_copied = app.color.current_rgba8();
 
-    // 6. The palette file.
+    // The palette file.
     app.palette = Palette{};
     load_saved_palette(app);
 
-    // 7. Palette view and window upkeep.
-    app.scroll_pos = 0;
-    app.scroll_target = 0;
-    app.title_bar_styled = desktop::style_title_bar();
+    // Palette view and window upkeep.
+    app.palette_view.scroll_pos = 0;
+    app.palette_view.scroll_target = 0;
+    app.window.title_bar_styled = desktop::style_title_bar();
     // The built-in picture, decoded once: the window icons here, the header
     // icon below.
     std::optional<shell::Image> picture = decode_builtin_image();
@@ -81,15 +81,15 @@ bool startup(AppState& app, std::string* error) {
     std::vector<shell::Image> icons;
     for (int size : {16, 32, 64}) icons.push_back(shell::resize_lanczos3(*picture, size, size));
     shell::set_window_icons(std::move(icons));
-    app.icons_set = desktop::set_window_icons();
-    app.subclassed = false;
+    app.window.icons_set = desktop::set_window_icons();
+    app.window.subclassed = false;
     app.chart_texture.reset();
 
-    // 8. The header icon.
+    // The header icon.
     shell::Image icon40 = shell::resize_lanczos3(*picture, 40, 40);
     app.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
 
-    // 9. Fixed gradients and the planes.
+    // Fixed gradients and the planes.
     app.hue_ramp = make_texture(1, strip_ramp_length, fill_hue_ramp);
     app.gray_ramp = make_texture(1, strip_ramp_length, fill_gray_ramp);
     app.alpha_ramp = make_texture(1, strip_ramp_length, fill_alpha_ramp);
@@ -100,14 +100,14 @@ bool startup(AppState& app, std::string* error) {
                                  [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
     app.gray_plane = make_texture(plane_size, plane_size, fill_gray_plane);
     app.format_plane = shell::create_texture(plane_size, plane_size, nullptr);
-    app.hsl_plane_hue = app.color.hsv_h;
-    app.plane_kind = 255;
-    app.plane_param1 = std::numeric_limits<float>::max();
-    app.plane_param2 = std::numeric_limits<float>::max();
-    app.marker_rgba = {255, 255, 255, 255};
-    app.marker_format = ColorFormat::RGBA;
+    app.area.hsl_plane_hue = app.color.hsv_h;
+    app.area.plane_kind = 255;
+    app.area.plane_param1 = std::numeric_limits<float>::max();
+    app.area.plane_param2 = std::numeric_limits<float>::max();
+    app.area.marker_rgba = {255, 255, 255, 255};
+    app.area.marker_format = ColorFormat::RGBA;
 
-    // 10. Channel sliders.
+    // Channel sliders.
     app.slider_texture_width = 144;
     for (shell::Texture& texture : app.slider_textures) {
         texture = shell::create_texture(app.slider_texture_width, 1, nullptr);
@@ -115,10 +115,10 @@ bool startup(AppState& app, std::string* error) {
     app.sliders = build_sliders(app.format, app.color);
     app.slider_snapshot.fill(std::numeric_limits<int64_t>::min());
 
-    // 11. Frame pacing.
-    app.refresh_rate = desktop::setup_frame_pacing();
+    // Frame pacing.
+    app.window.refresh_rate = desktop::setup_frame_pacing();
 
-    // 12. The self-test.
+    // The self-test.
     app.smoke_step = 0;
     return true;
 }

@@ -23,25 +23,25 @@ constexpr float tooltip_radius = 5;
 float snap(float v, float pixel_scale) { return std::round(v * pixel_scale) / pixel_scale; }
 
 void update_tooltip(AppState& app) {
-    if (!app.tooltip_text) {
-        app.shown_tooltip.clear();
+    if (!app.tooltip.text) {
+        app.tooltip.shown.clear();
         return;
     }
     // A press hides the tooltip and starts its delay again.
     if (shell::mouse_down(shell::MouseButton::left)) {
-        app.shown_tooltip.clear();
+        app.tooltip.shown.clear();
         return;
     }
-    if (*app.tooltip_text != app.shown_tooltip) {
-        app.shown_tooltip = *app.tooltip_text;
-        app.tooltip_since = app.frame_start;
+    if (*app.tooltip.text != app.tooltip.shown) {
+        app.tooltip.shown = *app.tooltip.text;
+        app.tooltip.since = app.frame_start;
     }
-    if (app.frame_start - app.tooltip_since <= tooltip_delay_seconds) return;
-    const float text_w = text_width(app, app.shown_tooltip, tooltip_text_size, false);
-    const Rect box = tooltip_box(app.tooltip_rect, text_w, app.view_w, app.view_h, app.pixel_scale);
+    if (app.frame_start - app.tooltip.since <= tooltip_delay_seconds) return;
+    const float text_w = text_width(app, app.tooltip.shown, tooltip_text_size, false);
+    const Rect box = tooltip_box(app.tooltip.rect, text_w, app.view_w, app.view_h, app.pixel_scale);
     fill_round_rect(app, box, tooltip_radius, theme::tooltip);
     hairline_round_rect(app, box, tooltip_radius, theme::border);
-    draw_text(app, app.shown_tooltip, box.x + tooltip_padding, box.y + tooltip_height * 0.5f,
+    draw_text(app, app.tooltip.shown, box.x + tooltip_padding, box.y + tooltip_height * 0.5f,
               tooltip_text_size, false, theme::text, 0);
 }
 
@@ -60,15 +60,15 @@ Rect tooltip_box(const Rect& control, float text_w, float view_w, float view_h, 
 void finish_tooltip_and_cursor(AppState& app) {
     update_tooltip(app);
     if (app.picking) {
-        app.cursor_request = CursorShape::crosshair;
+        app.cursor.request = CursorShape::crosshair;
     } else if (app.drag.kind == DragKind::none && app.mouse_x != mouse_out_of_play) {
         // Over the edge bands a press resizes the window, whatever lies there.
         if (const std::optional<CursorShape> edge =
                 desktop::resize_cursor_at(app.mouse_x * app.ui_scale, app.mouse_y * app.ui_scale))
-            app.cursor_request = *edge;
+            app.cursor.request = *edge;
     }
-    if (app.cursor_request != app.cursor_shape) {
-        app.cursor_shape = app.cursor_request;
-        shell::set_cursor(app.cursor_shape);
+    if (app.cursor.request != app.cursor.shape) {
+        app.cursor.shape = app.cursor.request;
+        shell::set_cursor(app.cursor.shape);
     }
 }

@@ -70,7 +70,7 @@ void draw_value_field(AppState& app) {
                           on_button ? theme::control_hover : fill);
 
     if (on_button) {
-        app.cursor_request = CursorShape::pointing_hand;
+        app.cursor.request = CursorShape::pointing_hand;
         request_tooltip(app, app.editing ? "Apply  (Enter)" : "Copy values  (Ctrl+C)", button);
         if (clicked(app, on_button)) {
             if (app.editing) {
@@ -80,7 +80,7 @@ void draw_value_field(AppState& app) {
             }
         }
     } else if (on_field) {
-        app.cursor_request = CursorShape::text;
+        app.cursor.request = CursorShape::text;
         if (!app.editing) {
             request_tooltip(app, "Click to type a value  |  Ctrl+V pastes a color", field);
             if (clicked(app, on_field)) {

@@ -42,8 +42,8 @@ bool clicked(const AppState& app, bool hovered) {
 }
 
 void request_tooltip(AppState& app, std::string_view text, const Rect& rect) {
-    app.tooltip_text = std::string(text);
-    app.tooltip_rect = rect;
+    app.tooltip.text = std::string(text);
+    app.tooltip.rect = rect;
 }
 
 void draw_channel_knob(const AppState& app, const Rect& track, float v, bool hot,

@@ -16,10 +16,10 @@ AppState fresh_app(ColorFormat format) {
     AppState app;
     app.color = ColorState::default_record();
     app.format = format;
-    app.hsl_plane_hue = app.color.hsv_h;
-    app.plane_kind = 255;
-    app.plane_param1 = std::numeric_limits<float>::max();
-    app.plane_param2 = std::numeric_limits<float>::max();
+    app.area.hsl_plane_hue = app.color.hsv_h;
+    app.area.plane_kind = 255;
+    app.area.plane_param1 = std::numeric_limits<float>::max();
+    app.area.plane_param2 = std::numeric_limits<float>::max();
     return app;
 }
 
@@ -39,7 +39,7 @@ TEST(AreaCaches, HslPlaneFollowsTheHueBeyondAQuarterDegree) {
     // Compared with the hue the plane was built for, not last frame's.
     app.color.hsv_h = start + 0.4f;
     EXPECT_TRUE(frame(app).hsl_plane);
-    EXPECT_EQ(app.hsl_plane_hue, start + 0.4f);
+    EXPECT_EQ(app.area.hsl_plane_hue, start + 0.4f);
     EXPECT_FALSE(frame(app).hsl_plane);
     app.color.hsv_h = start;
     EXPECT_TRUE(frame(app).hsl_plane);
@@ -48,11 +48,11 @@ TEST(AreaCaches, HslPlaneFollowsTheHueBeyondAQuarterDegree) {
 TEST(AreaCaches, CmykPlaneIsBuiltOnceAndOnlyRebuiltWhenYellowOrKeyMove) {
     AppState app = fresh_app(ColorFormat::RGBA);
     EXPECT_FALSE(frame(app).format_plane);  // not a plane format: cache untouched
-    EXPECT_EQ(app.plane_kind, 255);
+    EXPECT_EQ(app.area.plane_kind, 255);
 
     app.format = ColorFormat::CMYK;
     EXPECT_TRUE(frame(app).format_plane);
-    EXPECT_EQ(app.plane_kind, static_cast<uint8_t>(PlaneKind::CMYK));
+    EXPECT_EQ(app.area.plane_kind, static_cast<uint8_t>(PlaneKind::CMYK));
     EXPECT_FALSE(frame(app).format_plane);
 
     // Dragging in the plane holds Y and K.
@@ -96,11 +96,11 @@ TEST(AreaCaches, EmptiedCacheRebuildsTheSamePlane) {
     AppState app = fresh_app(ColorFormat::OKLCH);
     EXPECT_TRUE(frame(app).format_plane);
     EXPECT_FALSE(frame(app).format_plane);
-    app.plane_kind = 255;
-    app.plane_param1 = std::numeric_limits<float>::max();
-    app.plane_param2 = std::numeric_limits<float>::max();
+    app.area.plane_kind = 255;
+    app.area.plane_param1 = std::numeric_limits<float>::max();
+    app.area.plane_param2 = std::numeric_limits<float>::max();
     EXPECT_TRUE(frame(app).format_plane);
-    EXPECT_FLOAT_EQ(app.plane_param1, app.color.oklch_l);
+    EXPECT_FLOAT_EQ(app.area.plane_param1, app.color.oklch_l);
     EXPECT_FALSE(frame(app).format_plane);
 }
 
