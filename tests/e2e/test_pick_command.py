@@ -7,6 +7,7 @@ has ended (served by a child until another client takes the clipboard)."""
 import ctypes
 import ctypes.util
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from test_desktop_picker import COLOR_WINDOW, ColorWindow, loupe_window  # noqa: E402
 
+CLIPBOARD_MANAGER = os.environ.get("ZED_CLIPBOARD_MANAGER", "")
 ROOT = "#3A7BD5"
 BLUE = (0x3A, 0x7B, 0xD5)
 RED = (0xCC, 0x33, 0x11)
@@ -131,6 +133,30 @@ class PickCommand(unittest.TestCase):
                        env=self.x.env(), timeout=10)
         harness.wait_for(lambda: not self.keepers(), what="the clipboard keeper to end")
         self.assert_no_state_files()
+
+    @unittest.skipUnless(CLIPBOARD_MANAGER, "ZED_CLIPBOARD_MANAGER names the stand-in manager")
+    def test_copy_hands_the_clipboard_to_a_clipboard_manager(self):
+        manager = subprocess.Popen([CLIPBOARD_MANAGER], env=self.x.env(), stdout=subprocess.PIPE,
+                                   text=True)
+        self.addCleanup(harness.stop_process, manager)
+        self.assertEqual(self.line_of(manager), "ready\n")
+        proc = self.start("--copy")
+        self.xdotool("mousemove", EDGE - 50, 300)
+        self.xdotool("mousemove", EDGE - 49, 300)
+        self.xdotool("click", 1)
+        self.assertEqual(self.finish(proc), (0, b"#CC3311\n", b""))
+        self.assertEqual(self.line_of(manager), "saved #CC3311\n")
+        # Handed over: nothing of ours keeps running, the manager serves it.
+        harness.wait_for(lambda: not self.keepers(), what="the clipboard keeper to end")
+        clip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.x.env(),
+                              capture_output=True, timeout=10)
+        self.assertEqual(clip.stdout, b"#CC3311")
+
+    def line_of(self, proc, timeout=30):
+        """The next line a helper prints, waiting at most `timeout` seconds."""
+        ready, _, _ = select.select([proc.stdout], [], [], timeout)
+        self.assertTrue(ready, "the helper printed nothing")
+        return proc.stdout.readline()
 
     def keepers(self):
         """Processes still running our copy of the executable."""

@@ -1,5 +1,6 @@
-"""`zedudoz.exe pick` under Wine on Xvfb: no main window, the loupe beside the
-pointer, and a left click prints the pixel's hex code. As in the window's
+"""`zedudoz.exe pick --copy` under Wine on Xvfb: no main window, the loupe
+beside the pointer, a left click prints the pixel's hex code, and the
+clipboard still holds it after the program has ended. As in the window's
 pick test, the program runs in a Wine virtual desktop whose background is
 the known color, so that the low-level hook sees the click."""
 
@@ -18,9 +19,9 @@ PICK_POINT = (100, 100)
 
 @unittest.skipUnless(WINDOWS_EXE, "the Windows build was not requested")
 class WindowsPickCommand(unittest.TestCase):
-    def test_click_prints_the_hex_of_the_pixel(self):
+    def test_click_prints_and_keeps_the_hex(self):
         with wine_session("wineprefix-e2e", background=BACKGROUND, wait_window=False,
-                          args=("pick",)) as wine:
+                          args=("pick", "--copy")) as wine:
             harness.wait_for(lambda: wine.desktop_pixel(*PICK_POINT) == BACKGROUND, timeout=60,
                              what="the desktop's background color")
             wine.move(*PICK_POINT)
@@ -32,8 +33,12 @@ class WindowsPickCommand(unittest.TestCase):
             wine.xdotool("click", "1")
             harness.wait_for(lambda: "#3A7BD5\n" in wine.output().replace("\r\n", "\n"),
                              timeout=60, what="the picked hex on standard output")
-            harness.wait_for(lambda: wine.windows_of_size(LOUPE_SIZE) == [], timeout=60,
-                             what="the loupe to go with the program")
+            # The virtual desktop closes with its last program.
+            harness.wait_for(lambda: wine.proc.poll() is not None, timeout=60,
+                             what="the program to end")
+            # --copy: the clipboard keeps the hex after the program has ended.
+            harness.wait_for(lambda: wine.clipboard() == "#3A7BD5", timeout=60,
+                             what="the hex on the clipboard")
 
 
 if __name__ == "__main__":

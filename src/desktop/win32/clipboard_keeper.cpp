@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 namespace desktop {
 
 bool keep_clipboard_text(const std::string& utf8) {

@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstring>
 
 namespace desktop {
 
@@ -23,7 +22,7 @@ namespace {
 constexpr int manager_patience_ms = 5000;
 
 struct Atoms {
-    Atom clipboard, targets, utf8, text, text_plain, manager, save_targets, property;
+    Atom clipboard, targets, utf8, text, text_plain, manager, save_targets, property, save_list;
 };
 
 Atoms intern_atoms(Display* display) {
@@ -34,7 +33,8 @@ Atoms intern_atoms(Display* display) {
             XInternAtom(display, "text/plain;charset=utf-8", False),
             XInternAtom(display, "CLIPBOARD_MANAGER", False),
             XInternAtom(display, "SAVE_TARGETS", False),
-            XInternAtom(display, "ZEDUDOZ_CLIPBOARD", False)};
+            XInternAtom(display, "ZEDUDOZ_CLIPBOARD", False),
+            XInternAtom(display, "ZEDUDOZ_SAVE_TARGETS", False)};
 }
 
 // A server timestamp for the ownership, from a property change of our own.
@@ -101,7 +101,12 @@ int serve(const std::string& text, int ready) {
 
     bool handing_over = XGetSelectionOwner(display, atoms.manager) != None;
     if (handing_over) {
-        XConvertSelection(display, atoms.manager, atoms.save_targets, None, window, time);
+        // The targets to save, in a property the manager reads and answers with.
+        const Atom saved[] = {atoms.utf8, XA_STRING, atoms.text_plain};
+        XChangeProperty(display, window, atoms.save_list, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(saved), 3);
+        XConvertSelection(display, atoms.manager, atoms.save_targets, atoms.save_list, window,
+                          time);
         XFlush(display);
     }
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
