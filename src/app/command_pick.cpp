@@ -57,7 +57,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // Runs the pick until a click or Esc; the clicked pixel, or nothing.
-std::optional<desktop::PixelColor> pick(bool show_loupe) {
+std::optional<desktop::PixelColor> pick(const PickOptions& options) {
     desktop::start_screen_pick();
     desktop::take_pick_keyboard();
     const auto start = std::chrono::steady_clock::now();
@@ -85,7 +85,7 @@ std::optional<desktop::PixelColor> pick(bool show_loupe) {
         }
         for (int step = keys.zoom; step > 0; --step) zoom = desktop::zoom_in(zoom);
         for (int step = keys.zoom; step < 0; ++step) zoom = desktop::zoom_out(zoom);
-        desktop::loupe_frame(cursor, zoom, show_loupe);
+        desktop::loupe_frame(cursor, zoom, options.loupe, options.copy);
         desktop::wait_for_pick_events(frame_seconds);
     }
     desktop::stop_screen_pick();
@@ -101,7 +101,7 @@ int run_pick(Args args) {
     desktop::init_desktop();
     if (!desktop::screen_pick_available()) return cli::fail("cannot open the display");
 
-    const std::optional<desktop::PixelColor> pixel = pick(options.loupe);
+    const std::optional<desktop::PixelColor> pixel = pick(options);
     if (!pixel) return cli::status_cancelled;
 
     ColorState color = ColorState::default_record();

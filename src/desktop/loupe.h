@@ -61,7 +61,9 @@ const std::array<uint8_t, 5>* loupe_glyph(char c);
 // Composes the loupe for a capture of the zoom's capture_size squared,
 // straight (not premultiplied) alpha. The magnified block is centred in
 // the 248-pixel magnifier (244 pixels at 4x, 240 at 16x).
-LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom = default_loupe_zoom);
+// `copies` says whether a click also copies the hex (the first hint line).
+LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom = default_loupe_zoom,
+                          bool copies = true);
 // Multiplies B, G and R of every pixel by its alpha (c * a / 255).
 void premultiply_loupe(LoupeBitmap& bitmap);
 

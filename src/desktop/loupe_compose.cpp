@@ -34,7 +34,8 @@ constexpr Rgb swatch_border{60, 60, 60};
 
 constexpr uint32_t readout_color = 0xE6DED9;
 constexpr uint32_t hint_color = 0x98918C;
-constexpr const char* hint_pick = "click: pick + copy hex";
+constexpr std::string_view hint_pick = "click: pick + copy hex";
+constexpr std::string_view hint_pick_only = "click: pick";
 constexpr const char* hint_keys = "arrows: nudge | esc: cancel";
 
 void put(LoupeBitmap& bitmap, int32_t x, int32_t y, Rgb c) {
@@ -156,7 +157,7 @@ LoupeZoom zoom_in(LoupeZoom zoom) { return zoom == LoupeZoom::x4 ? LoupeZoom::x8
 
 LoupeZoom zoom_out(LoupeZoom zoom) { return zoom == LoupeZoom::x16 ? LoupeZoom::x8 : LoupeZoom::x4; }
 
-LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom) {
+LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom, bool copies) {
     LoupeBitmap bitmap;
     draw_panel(bitmap);
     draw_magnifier(bitmap, capture, zoom);
@@ -166,7 +167,10 @@ LoupeBitmap compose_loupe(const ScreenCapture& capture, LoupeZoom zoom) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", centre.r, centre.g, centre.b);
     loupe_draw_text(bitmap, hex, 72, 266, 2, readout_color);
-    loupe_draw_text(bitmap, hint_pick, 66, 286, 1, hint_color);
+    // Each hint centred: 6 dots a character.
+    const std::string_view hint = copies ? hint_pick : hint_pick_only;
+    loupe_draw_text(bitmap, hint, (loupe_width - 6 * static_cast<int32_t>(hint.size())) / 2, 286, 1,
+                    hint_color);
     loupe_draw_text(bitmap, hint_keys, 51, 300, 1, hint_color);
     return bitmap;
 }

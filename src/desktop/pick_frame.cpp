@@ -13,13 +13,13 @@ PixelColor pixel_of(const ScreenCapture& capture, int32_t column, int32_t row) {
 
 }  // namespace
 
-PixelColor loupe_frame(ScreenPoint cursor, LoupeZoom zoom, bool show) {
+PixelColor loupe_frame(ScreenPoint cursor, LoupeZoom zoom, bool show, bool copies) {
     const LoupeScale scale = loupe_scale(zoom);
     const ScreenCapture capture =
         capture_screen(cursor.x, cursor.y, scale.capture_size, scale.capture_size);
     if (show && loupe_exists()) {
         const LoupeAnchor anchor = loupe_anchor();
-        LoupeBitmap bitmap = compose_loupe(capture, zoom);
+        LoupeBitmap bitmap = compose_loupe(capture, zoom, copies);
         premultiply_loupe(bitmap);
         present_loupe(bitmap, place_loupe(anchor.cursor, anchor.monitor, loupe_gap(zoom)));
     }

@@ -15,8 +15,9 @@ struct PixelColor {
 };
 
 // Captures around the cursor, shows the loupe when `show` (and the loupe
-// window exists) and returns the cursor's pixel.
-PixelColor loupe_frame(ScreenPoint cursor, LoupeZoom zoom, bool show);
+// window exists; `copies`: its hint says a click copies) and returns the
+// cursor's pixel.
+PixelColor loupe_frame(ScreenPoint cursor, LoupeZoom zoom, bool show, bool copies = true);
 // The pixel at a screen point (a click's).
 PixelColor pixel_at(ScreenPoint point);
 

@@ -314,6 +314,12 @@ TEST(LoupeTexts, ReadoutOfTheCentrePixelAndTheTwoHints) {
     EXPECT_EQ(at(bitmap, 66, 289), opaque(152, 145, 140));
     EXPECT_EQ(at(bitmap, 66, 291), opaque(152, 145, 140));
     EXPECT_EQ(at(bitmap, 66, 288), panel_fill);
+
+    // A pick that does not copy (zedudoz pick without --copy) says only
+    // "click: pick", centred: 11 cells of 6 dots from x 99.
+    const LoupeBitmap pick_only = desktop::compose_loupe(capture, desktop::LoupeZoom::x8, false);
+    expect_text(pick_only, "click: pick", 99, 286, 1, 0x98918C);
+    for (int x = 66; x < 99; ++x) EXPECT_EQ(at(pick_only, x, 289), panel_fill) << x;
 }
 
 TEST(LoupePremultiply, ScalesColorByAlpha) {
