@@ -26,8 +26,8 @@ EDGE = 101
 
 
 class KeyboardProbe:
-    """Whether another client holds the keyboard: a grab of our own fails
-    with AlreadyGrabbed while the pick has it."""
+    """Whether another client holds the keyboard (a grab of our own fails
+    with AlreadyGrabbed while the pick has it), and key taps."""
 
     def __init__(self, env):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -40,8 +40,24 @@ class KeyboardProbe:
         self.x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(env["DISPLAY"].encode())
         self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def tap(self, name):
+        """Presses and releases a key in one request burst, as a quick tap
+        can arrive between two frames."""
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
 
     def held_by_another(self):
         status = self.x11.XGrabKeyboard(self.display, self.root, 0, 1, 1, 0)
@@ -94,7 +110,7 @@ class PickCommand(unittest.TestCase):
         proc = self.start()
         self.xdotool("mousemove", EDGE - 1, 300)
         harness.wait_for(lambda: loupe_window(self.x_program()), what="the loupe")
-        self.xdotool("key", "Right")
+        self.probe.tap("Right")
         harness.wait_for(lambda: self.pointer() == (EDGE, 300), what="the nudge")
         self.xdotool("click", 1)
         self.assertEqual(self.finish(proc), (0, (ROOT + "\n").encode(), b""))

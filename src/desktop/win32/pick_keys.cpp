@@ -18,6 +18,9 @@ struct PickKeyboard {
 PickKeyboard g_keyboard;
 
 bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+// Down now, or pressed since the last look (the low bit; a tap between two
+// reads still nudges once).
+bool down_or_tapped(int key) { return (GetAsyncKeyState(key) & 0x8001) != 0; }
 
 // True on the read where the key goes down.
 bool went_down(bool now, bool& was) {
@@ -39,10 +42,10 @@ void take_pick_keyboard() {
 
 PickKeys read_pick_keys() {
     PickKeys keys;
-    keys.left = down(VK_LEFT);
-    keys.right = down(VK_RIGHT);
-    keys.up = down(VK_UP);
-    keys.down = down(VK_DOWN);
+    keys.left = down_or_tapped(VK_LEFT);
+    keys.right = down_or_tapped(VK_RIGHT);
+    keys.up = down_or_tapped(VK_UP);
+    keys.down = down_or_tapped(VK_DOWN);
     keys.escape = went_down(down(VK_ESCAPE), g_keyboard.escape_was_down);
     if (went_down(down(VK_OEM_PLUS) || down(VK_ADD), g_keyboard.plus_was_down)) ++keys.zoom;
     if (went_down(down(VK_OEM_MINUS) || down(VK_SUBTRACT), g_keyboard.minus_was_down)) --keys.zoom;
