@@ -99,7 +99,10 @@ int run_pick(Args args) {
     PickOptions options;
     if (const std::optional<int> status = parse_options(args, options)) return *status;
     desktop::init_desktop();
-    if (!desktop::screen_pick_available()) return cli::fail("cannot open the display");
+    if (!desktop::screen_pick_available()) {
+        return cli::fail("cannot pick from this screen (no X display, or a Wayland session, where "
+                         "only the window's Pick Screen works)");
+    }
 
     const std::optional<desktop::PixelColor> pixel = pick(options);
     if (!pixel) return cli::status_cancelled;
