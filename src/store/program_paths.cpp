@@ -105,7 +105,7 @@ StateFolder choose_state_folder(const std::filesystem::path& program_dir, const 
 #else
     const bool holds_files = facts.exists(program_dir / "state.txt") || facts.exists(program_dir / "palette.txt");
     if (holds_files && facts.writable_dir(program_dir)) return StateFolder{program_dir, true};
-    // The base directory specification ignores relative paths.
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as XDG says.
     if (const std::optional<std::filesystem::path> config = facts.env("XDG_CONFIG_HOME");
         config && config->is_absolute()) {
         return StateFolder{*config / "zedudoz", false};
