@@ -5,6 +5,7 @@
 #include "desktop/display_scale.h"
 #include "desktop/header_metrics.h"
 #include "desktop/header_press.h"
+#include "desktop/linux/shell_hit_area.h"
 #include "desktop/window_hit_test.h"
 #include "desktop/x11/pointer_watch_x11.h"
 #include "shell/image.h"
@@ -163,22 +164,6 @@ bool has_maximized_state(const MainWindow& w) {
     return vertical && horizontal;
 }
 
-shell::HitArea to_hit_area(HitRegion region) {
-    switch (region) {
-        case HitRegion::client: return shell::HitArea::normal;
-        case HitRegion::caption: return shell::HitArea::draggable;
-        case HitRegion::left: return shell::HitArea::resize_left;
-        case HitRegion::right: return shell::HitArea::resize_right;
-        case HitRegion::top: return shell::HitArea::resize_top;
-        case HitRegion::top_left: return shell::HitArea::resize_top_left;
-        case HitRegion::top_right: return shell::HitArea::resize_top_right;
-        case HitRegion::bottom: return shell::HitArea::resize_bottom;
-        case HitRegion::bottom_left: return shell::HitArea::resize_bottom_left;
-        case HitRegion::bottom_right: return shell::HitArea::resize_bottom_right;
-    }
-    return shell::HitArea::normal;
-}
-
 HitRegion region_at(int x, int y) {
     const int32_t width = metric_to_int(shell::window_width());
     const int32_t height = metric_to_int(shell::window_height());
@@ -242,7 +227,7 @@ shell::HitArea answer_hit_test(int x, int y) {
     const MainWindow w = main_window();
     if (!w.window || !left_button_held(w)) return shell::HitArea::normal;
     g_wm_drag_started = true;
-    return to_hit_area(region);
+    return to_shell_hit_area(region);
 }
 
 }  // namespace
