@@ -252,6 +252,14 @@ class ProgramDir:
             return None
         return lines[index] if index < len(lines) else None
 
+    def run_command(self, *args, stdin=b""):
+        """Runs the copy as a command-line tool: no display, no self-test."""
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "ORL_SMOKE_DIR"):
+            env.pop(name, None)
+        return subprocess.run([self.exe, *args], env=env, input=stdin, capture_output=True,
+                              timeout=60, cwd=self.path)
+
     def cleanup(self):
         shutil.rmtree(self.path, ignore_errors=True)
 

@@ -2,7 +2,6 @@
 statuses and standard error. No display is set, so a window cannot open."""
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -23,12 +22,7 @@ class Converter(unittest.TestCase):
         cls.program.cleanup()
 
     def run_exe(self, *args):
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.pop("ORL_SMOKE_DIR", None)
-        return subprocess.run([self.program.exe, *args], env=env, capture_output=True,
-                              timeout=60, cwd=self.program.path, stdin=subprocess.DEVNULL)
+        return self.program.run_command(*args)
 
     def converted(self, *args):
         result = self.run_exe("convert", *args)

@@ -126,11 +126,7 @@ class CssColors(unittest.TestCase):
         cls.program.cleanup()
 
     def run_exe(self, *args, stdin=b""):
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        return subprocess.run([self.program.exe, "convert", *args], env=env, input=stdin,
-                              capture_output=True, timeout=60, cwd=self.program.path)
+        return self.program.run_command("convert", *args, stdin=stdin)
 
     def assert_digits(self, text, printed, expected, line):
         """Each printed number is the expected value to the printed digits

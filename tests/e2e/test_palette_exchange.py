@@ -3,7 +3,6 @@ palette.txt becomes, the exit statuses and messages, nothing changed on an
 error, and a window that sees an imported palette."""
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -27,11 +26,7 @@ class PaletteExchange(unittest.TestCase):
         self.dir.write("state.txt", "RGBA\n255, 128, 0, 255\n0\n0\n")
 
     def run_exe(self, *args, stdin=b""):
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        return subprocess.run([self.dir.exe, "palette", *args], env=env, input=stdin,
-                              capture_output=True, timeout=60, cwd=self.dir.path)
+        return self.dir.run_command("palette", *args, stdin=stdin)
 
     def slots(self):
         return self.dir.read("palette.txt").split("\n")[:100]
