@@ -71,7 +71,7 @@ void channel_drag_frame(benchmark::State& state, AppState& app, ColorFormat form
     for (auto _ : state) {
         const float v = 0.2f + 0.6f * static_cast<float>(step % 60) / 60.0f;
         ++step;
-        app.color.set_channel(format, channel, v);
+        app.current.color.set_channel(format, channel, v);
         hold_state_file(app);
         run_frame(app);
         untimed_end_of_frame(state, pixels);
@@ -91,15 +91,15 @@ void first_chart_frame(benchmark::State& state, AppState& app, ChartFillAt fill)
     std::vector<uint8_t> pixels;
     for (auto _ : state) {
         state.PauseTiming();
-        if (app.chart_texture) shell::destroy_texture(*app.chart_texture);
-        app.chart_texture.reset();
-        app.format = ColorFormat::RGBA;
-        if (fill != ChartFillAt::none) start_chart_fill(app.chart_fill);
+        if (app.textures.chart) shell::destroy_texture(*app.textures.chart);
+        app.textures.chart.reset();
+        app.current.format = ColorFormat::RGBA;
+        if (fill != ChartFillAt::none) start_chart_fill(app.textures.chart_fill);
         if (fill == ChartFillAt::done) {
-            app.chart_fill.pixels.wait();
+            app.textures.chart_fill.pixels.wait();
             untimed_frame(app);  // the frame that makes the finished pixels the texture
         }
-        app.format = ColorFormat::XYY;
+        app.current.format = ColorFormat::XYY;
         state.ResumeTiming();
         run_frame(app);
         untimed_end_of_frame(state, pixels);

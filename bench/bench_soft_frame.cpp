@@ -24,7 +24,7 @@ void redraw(benchmark::State& state, AppState& app, ColorFormat format, int chan
         state.PauseTiming();
         if (channel >= 0) {
             const float v = 0.2f + 0.6f * static_cast<float>(step % 60) / 60.0f;
-            app.color.set_channel(format, channel, v);
+            app.current.color.set_channel(format, channel, v);
             hold_state_file(app);
         }
         ++step;
@@ -52,7 +52,7 @@ void drag_presented(benchmark::State& state, AppState& app, ColorFormat format, 
     for (auto _ : state) {
         state.PauseTiming();
         const float v = 0.2f + 0.6f * static_cast<float>(step++ % 60) / 60.0f;
-        app.color.set_channel(format, channel, v);
+        app.current.color.set_channel(format, channel, v);
         hold_state_file(app);
         run_frame(app);
         state.ResumeTiming();

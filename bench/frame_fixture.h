@@ -46,10 +46,10 @@ inline void untimed_frame(AppState& app) {
 // A few frames in the format; returns the draw calls of the first, which
 // follows a frame in another format and so is always drawn.
 inline int settle(AppState& app, ColorFormat format) {
-    app.color = ColorState::default_record();
-    app.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
+    app.current.color = ColorState::default_record();
+    app.current.format = format == ColorFormat::HEX ? ColorFormat::RGBA : ColorFormat::HEX;
     untimed_frame(app);
-    app.format = format;
+    app.current.format = format;
     untimed_frame(app);
     const int drawn_frame_draw_calls = shell::gfx_stats().draw_calls;
     untimed_frame(app);
@@ -60,10 +60,10 @@ inline int settle(AppState& app, ColorFormat format) {
 // While the button is held a real drag does not write the state file; the
 // emulated drag has no button down, so the file is marked as written.
 inline void hold_state_file(AppState& app) {
-    const Rgba8 c = app.color.current_rgba8();
-    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(app.dim_outside_range),
-                                     static_cast<uint8_t>(app.format), c.r, c.g, c.b, c.a};
+    const Rgba8 c = app.current.color.current_rgba8();
+    app.settings.saved = StateRecord{static_cast<uint8_t>(app.settings.always_on_top),
+                                     static_cast<uint8_t>(app.settings.dim_outside_range),
+                                     static_cast<uint8_t>(app.current.format), c.r, c.g, c.b, c.a};
 }
 
 // Runs the registered benchmarks with the command line's options, then

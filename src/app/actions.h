@@ -10,5 +10,5 @@ void copy_hex_label(AppState& app);
 // Applies the entry text for the current format: true when it parsed; on
 // failure the field's outline turns red.
 bool apply_entry_text(AppState& app);
-// Sets `picking` and starts the screen picker with the current color.
+// Sets `interaction.picking` and starts the screen picker with the current color.
 void start_picking(AppState& app);

@@ -17,7 +17,6 @@
 #include "desktop/loupe.h"
 #include "draw/draw_state.h"
 #include "draw/shapes.h"
-#include "draw/shapes.h"
 #include "shell/gfx.h"
 #include "shell/window.h"
 #include "store/palette.h"
@@ -64,13 +63,13 @@ struct PaletteView {
     float scroll_target = 0;
 };
 
-// The screen picker's state besides `picking` itself.
+// The screen picker's state besides `interaction.picking`.
 struct PickerState {
     std::optional<ColorState> saved_color;
     double last_nudge_time = 0;
     // The loupe's zoom (+ and - while picking), kept for the session only.
     desktop::LoupeZoom loupe_zoom = desktop::default_loupe_zoom;
-    bool picking_at_pick_step = false;  // `picking` as the picker's step began (per frame)
+    bool picking_at_pick_step = false;  // `interaction.picking` as the picker's step began (per frame)
 };
 
 // The tooltip asked for this frame and the one shown.
@@ -95,8 +94,8 @@ struct WindowUpkeep {
     double refresh_rate = 60;
 };
 
-struct AppState : DrawState {
-    // Drawing resources (shape_material, fonts and pixel_scale come from DrawState).
+// The textures the panels draw from, and the buffers that refill them.
+struct Textures {
     shell::Texture header_icon;
     shell::Texture hue_ramp;
     shell::Texture gray_ramp;
@@ -106,16 +105,18 @@ struct AppState : DrawState {
     shell::Texture hsl_plane;
     shell::Texture gray_plane;
     shell::Texture format_plane;
-    std::optional<shell::Texture> chart_texture;
+    std::optional<shell::Texture> chart;
     // The chart texture's pixels while a worker fills them.
     ChartFill chart_fill;
     // Pixels of a plane being refilled, kept between frames so that a drag
     // that refills every frame does not allocate.
     std::vector<uint8_t> plane_pixels;
-    std::array<shell::Texture, 4> slider_textures{};
-    uint16_t slider_texture_width = 144;
+    std::array<shell::Texture, 4> sliders{};
+    uint16_t slider_width = 144;
+};
 
-    // Color and text.
+// The current color, its format and the texts and sliders made from it.
+struct CurrentColor {
     ColorState color;
     ColorFormat format = ColorFormat::RGBA;
     std::array<ChannelSlider, 4> sliders{};
@@ -127,53 +128,80 @@ struct AppState : DrawState {
     uint8_t copy_kind = 0;  // 0 none, 1 values, 2 hex
     double copy_time = never;
     Rgba8 last_copied{};
+};
 
-    // Options and saved settings.
+// The options and the settings as last saved.
+struct Settings {
     bool always_on_top = false;
     // Dim the plane pixels outside the displayable range.
     bool dim_outside_range = false;
-    StateRecord saved_settings;
+    StateRecord saved;
+};
 
-    // Where the two files live and how saving them goes: the failed-save
-    // sign shows the first problem or notice there is.
-    StateFolder state_folder;
-    bool store_writes = true;  // off for a self-test that would write into the per-user folder
-    std::string state_problem;
-    bool state_retry = false;  // a save of the palette worked after this file's failed: try again
-    std::string state_notice;
+// Where the two files live and how saving them goes: the failed-save
+// sign shows the first problem or notice there is.
+struct StateFiles {
+    StateFolder folder;
+    bool may_write = true;  // off for a self-test that would write into the per-user folder
+    std::string problem;
+    bool retry = false;  // a save of the palette worked after this file's failed: try again
+    std::string notice;
+};
 
-    // Palette.
+// What the pointer is doing with the controls beyond a single frame.
+struct Interaction {
+    DragTarget drag;
+    bool picking = false;
+    bool format_menu_open = false;
+};
+
+// Typing into the value field, and the field's red outline.
+struct ValueEdit {
+    bool active = false;
+    bool select_all = false;
+    std::string text;
+    double backspace_repeat_at = 0;
+    double error_time = never;  // a typed or pasted text or a pick failed then
+};
+
+// Values of the frame cycle worked out once per frame and shared by its steps.
+struct FrameValues {
+    double start = 0;
+    float ui_scale = 1;
+    float view_w = 520, view_h = 330;
+    float origin_x = 0, origin_y = 0;  // design units
+    float mouse_x = 0, mouse_y = 0;    // design units
+    bool left_pressed = false;
+    bool interactive = false;
+};
+
+// The self-test's screenshots folder and its next step.
+struct SelfTest {
+    std::optional<std::string> dir;
+    uint64_t step = 0;
+};
+
+struct AppState : DrawState {
+    // Drawing resources (shape_material, fonts and pixel_scale come from DrawState).
+    Textures textures;
+
+    CurrentColor current;
+    Settings settings;
+    StateFiles state_files;
+
     Palette palette;
     PaletteSync palette_sync;
     PaletteView palette_view;
 
-    // Interaction.
-    DragTarget drag;
-    bool picking = false;
+    Interaction interaction;
     PickerState picker;
-    bool editing = false;
-    bool select_all = false;
-    std::string edit_text;
-    double backspace_repeat_at = 0;
-    double error_time = never;
-    bool format_menu_open = false;
-    bool interactive = false;  // per frame
-    float mouse_x = 0, mouse_y = 0;  // per frame, design units
-    float origin_x = 0, origin_y = 0;  // per frame, design units
-    double frame_start = 0;
-
-    // Per-frame values of the frame cycle shared by its steps.
-    float ui_scale = 1;
-    float view_w = 520, view_h = 330;
-    bool left_pressed = false;
-
+    ValueEdit edit;
+    FrameValues frame;
     Tooltip tooltip;
     CursorRequest cursor;
 
     AreaCaches area;
 
-    // Window and platform.
     WindowUpkeep window;
-    std::optional<std::string> smoke_dir;
-    uint64_t smoke_step = 0;
+    SelfTest self_test;
 };

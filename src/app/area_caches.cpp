@@ -85,11 +85,11 @@ void update_plane_marker(ColorState& color, ColorFormat format, const Rgba8& rgb
 
 AreaRebuilds refresh_area_cache_keys(AppState& app, const Rgba8& rgba8) {
     AreaRebuilds rebuilds;
-    if (std::fabs(app.color.hsv_h - app.area.hsl_plane_hue) > hsl_plane_hue_tolerance) {
-        app.area.hsl_plane_hue = app.color.hsv_h;
+    if (std::fabs(app.current.color.hsv_h - app.area.hsl_plane_hue) > hsl_plane_hue_tolerance) {
+        app.area.hsl_plane_hue = app.current.color.hsv_h;
         rebuilds.hsl_plane = true;
     }
-    if (const std::optional<PlaneParams> params = area_plane_params(app.format, app.color)) {
+    if (const std::optional<PlaneParams> params = area_plane_params(app.current.format, app.current.color)) {
         // The emptied cache holds the largest float: any difference from it
         // is infinite, so the plane is rebuilt.
         const float moved =
@@ -101,37 +101,38 @@ AreaRebuilds refresh_area_cache_keys(AppState& app, const Rgba8& rgba8) {
             rebuilds.format_plane = true;
         }
     }
-    update_plane_marker(app.color, app.format, rgba8, app.area.marker_format, app.area.marker_rgba);
-    rebuilds.chart_texture = area_kind(app.format) == AreaKind::chart && !app.chart_texture;
+    update_plane_marker(app.current.color, app.current.format, rgba8, app.area.marker_format,
+                        app.area.marker_rgba);
+    rebuilds.chart_texture = area_kind(app.current.format) == AreaKind::chart && !app.textures.chart;
     return rebuilds;
 }
 
 void ensure_chart_texture(AppState& app) {
-    if (app.chart_texture) return;
-    const std::vector<uint8_t> pixels = take_chart_pixels(app.chart_fill);
-    app.chart_texture = shell::create_texture(chart_texture_width, chart_texture_height, pixels.data());
+    if (app.textures.chart) return;
+    const std::vector<uint8_t> pixels = take_chart_pixels(app.textures.chart_fill);
+    app.textures.chart = shell::create_texture(chart_texture_width, chart_texture_height, pixels.data());
 }
 
 void update_area_caches(AppState& app) {
-    const AreaRebuilds rebuilds = refresh_area_cache_keys(app, app.color.current_rgba8());
+    const AreaRebuilds rebuilds = refresh_area_cache_keys(app, app.current.color.current_rgba8());
     // Only the HSL square shows the HSL plane; elsewhere a moved key marks
     // it for refilling when the square shows again.
     if (rebuilds.hsl_plane) app.area.hsl_plane_stale = true;
-    if (app.area.hsl_plane_stale && area_kind(app.format) == AreaKind::hsl_square) {
+    if (app.area.hsl_plane_stale && area_kind(app.current.format) == AreaKind::hsl_square) {
         app.area.hsl_plane_stale = false;
         const float hue = app.area.hsl_plane_hue;
-        refill(app.plane_pixels, app.hsl_plane, plane_size, plane_size,
+        refill(app.textures.plane_pixels, app.textures.hsl_plane, plane_size, plane_size,
                [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
     }
     if (rebuilds.format_plane) {
         const auto kind = static_cast<PlaneKind>(app.area.plane_kind);
         const float p1 = app.area.plane_param1, p2 = app.area.plane_param2;
-        const bool dim = app.dim_outside_range;
-        refill(app.plane_pixels, app.format_plane, plane_size, plane_size,
+        const bool dim = app.settings.dim_outside_range;
+        refill(app.textures.plane_pixels, app.textures.format_plane, plane_size, plane_size,
                [=](std::span<uint8_t> out) { fill_format_plane(kind, p1, p2, dim, out); });
     }
     // Pixels the worker has finished become the texture at once, so that the
     // first chart frame only draws.
-    if (rebuilds.chart_texture || (!app.chart_texture && chart_fill_done(app.chart_fill)))
+    if (rebuilds.chart_texture || (!app.textures.chart && chart_fill_done(app.textures.chart_fill)))
         ensure_chart_texture(app);
 }

@@ -157,6 +157,6 @@ void drag_area_to(ColorState& color, ColorFormat format, AreaPoint corner, float
 }
 
 void drag_color_area(AppState& app) {
-    drag_area_to(app.color, app.format, area_corner(app.origin_x, app.origin_y), app.mouse_x,
-                 app.mouse_y);
+    drag_area_to(app.current.color, app.current.format, area_corner(app.frame.origin_x, app.frame.origin_y),
+                 app.frame.mouse_x, app.frame.mouse_y);
 }

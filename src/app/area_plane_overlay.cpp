@@ -27,15 +27,15 @@ constexpr float letter_right_x = 225, letter_bottom_y = 223;
 constexpr float letter_left_x = 7, letter_top_y = 10;
 
 void draw_quarter_grid(const AppState& app, AreaPoint corner) {
-    const bool cmyk = app.format == ColorFormat::CMYK;
-    const bool dimming = app.dim_outside_range;
+    const bool cmyk = app.current.format == ColorFormat::CMYK;
+    const bool dimming = app.settings.dim_outside_range;
     for (int n = 1; n <= 3; ++n) {
         const float d = quarter * static_cast<float>(n);
         vertical_hairline(app, corner.x + d, corner.y, area_size, grid_line);
         horizontal_hairline(app, corner.x, corner.y + d, area_size, grid_line);
     }
     const auto label_color = [&](float fx, float fy, float strength) {
-        return grid_label_color(app.format, app.color, fx, fy, strength, dimming);
+        return grid_label_color(app.current.format, app.current.color, fx, fy, strength, dimming);
     };
     for (int n = 1; n <= 3; ++n) {
         const float fn = static_cast<float>(n) / 4;
@@ -114,7 +114,7 @@ void draw_signed_axes(const AppState& app, AreaPoint corner, const SignedAxes& a
 }  // namespace
 
 void draw_plane_overlay(const AppState& app, AreaPoint corner) {
-    switch (app.format) {
+    switch (app.current.format) {
         case ColorFormat::CMYK:
         case ColorFormat::HWB:
             draw_quarter_grid(app, corner);

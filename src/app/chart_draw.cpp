@@ -99,7 +99,7 @@ void draw_srgb_gamut(const AppState& app, AreaPoint corner) {
 void draw_chart(AppState& app, AreaPoint corner) {
     ensure_chart_texture(app);
     draw_grid(app, corner);
-    image_round_rect(app, chart_plot(corner), 0, *app.chart_texture);
+    image_round_rect(app, chart_plot(corner), 0, *app.textures.chart);
     draw_locus(app, corner);
     draw_wavelength_marks(app, corner);
     draw_srgb_gamut(app, corner);

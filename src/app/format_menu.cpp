@@ -23,23 +23,22 @@ constexpr float close_margin = 2;
 }  // namespace
 
 void draw_format_menu(AppState& app) {
-    if (!app.format_menu_open) return;
+    if (!app.interaction.format_menu_open) return;
     ShapeStyle shadow;
     shadow.radius = menu_radius;
     shadow.blur = shadow_blur;
-    draw_shape(app, content_rect(app, 316, 80.8f, 202, 132), shadow, shadow_color);
-    const Rect panel = content_rect(app, 328, 88, 178, 108);
+    draw_shape(app, content_rect(app.frame, 316, 80.8f, 202, 132), shadow, shadow_color);
+    const Rect panel = content_rect(app.frame, 328, 88, 178, 108);
     fill_round_rect(app, panel, menu_radius, theme::field_edit);
     hairline_round_rect(app, panel, menu_radius, theme::border);
 
     std::optional<ColorFormat> hovered_format;
     for (int k = 0; k < color_format_count; ++k) {
         const ColorFormat format = all_formats[k];
-        const Rect cell = content_rect(app, 332 + cell_w * static_cast<float>(k % cells_per_row),
-                                       92 + cell_h * static_cast<float>(k / cells_per_row), cell_w,
-                                       cell_h);
-        const bool hovered = mouse_inside(app, cell);
-        const bool current = format == app.format;
+        const Rect cell = content_rect(app.frame, 332 + cell_w * static_cast<float>(k % cells_per_row),
+                                       92 + cell_h * static_cast<float>(k / cells_per_row), cell_w, cell_h);
+        const bool hovered = mouse_inside(app.frame, cell);
+        const bool current = format == app.current.format;
         if (hovered) {
             fill_round_rect(app, cell, cell_radius, cell_hover);
             hovered_format = format;
@@ -48,14 +47,14 @@ void draw_format_menu(AppState& app) {
                   current, hovered || current ? theme::white : theme::text_dim, 0);
     }
 
-    const Rect format_button = content_rect(app, 410, 56, 96, 30);
-    if (hovered_format && app.left_pressed) {
-        app.format = *hovered_format;
-        app.format_menu_open = false;
-    } else if (app.left_pressed && !mouse_inside(app, panel, close_margin) &&
-               !mouse_inside(app, format_button)) {
-        app.format_menu_open = false;
+    const Rect format_button = content_rect(app.frame, 410, 56, 96, 30);
+    if (hovered_format && app.frame.left_pressed) {
+        app.current.format = *hovered_format;
+        app.interaction.format_menu_open = false;
+    } else if (app.frame.left_pressed && !mouse_inside(app.frame, panel, close_margin) &&
+               !mouse_inside(app.frame, format_button)) {
+        app.interaction.format_menu_open = false;
     } else if (shell::key_pressed(shell::Key::escape)) {
-        app.format_menu_open = false;
+        app.interaction.format_menu_open = false;
     }
 }

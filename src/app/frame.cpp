@@ -25,7 +25,7 @@ void publish_metrics(float ui_scale, float window_h) {
 
 FrameResult run_frame(AppState& app) {
     // Clock and clear.
-    app.frame_start = shell::clock();
+    app.frame.start = shell::clock();
     const Rgba& clear = theme::background;
     shell::clear_background(shell::to_color8(clear.r, clear.g, clear.b, clear.a));
 
@@ -37,13 +37,13 @@ FrameResult run_frame(AppState& app) {
     const float w = shell::window_width();
     const float h = shell::window_height();
     const FrameGeometry geometry = compute_frame_geometry(w, h, shell::display_scale());
-    app.ui_scale = geometry.ui_scale;
+    app.frame.ui_scale = geometry.ui_scale;
 
     // Header metrics for the window's own hit testing; first-time setup.
-    publish_metrics(app.ui_scale, h);
+    publish_metrics(app.frame.ui_scale, h);
     if (!app.window.subclassed) app.window.subclassed = desktop::setup_main_window();
     if (app.window.subclassed && !app.window.topmost_applied) {
-        desktop::apply_topmost(app.always_on_top);
+        desktop::apply_topmost(app.settings.always_on_top);
         app.window.topmost_applied = true;
     }
 
@@ -52,42 +52,44 @@ FrameResult run_frame(AppState& app) {
 
     // Pixel scale, camera and the content block's origin.
     app.pixel_scale = geometry.pixel_scale;
-    shell::set_camera(app.ui_scale, w, h);
-    app.view_w = geometry.view_w;
-    app.view_h = geometry.view_h;
-    app.origin_x = geometry.origin_x;
-    app.origin_y = geometry.origin_y;
+    shell::set_camera(app.frame.ui_scale, w, h);
+    app.frame.view_w = geometry.view_w;
+    app.frame.view_h = geometry.view_h;
+    app.frame.origin_x = geometry.origin_x;
+    app.frame.origin_y = geometry.origin_y;
 
     // The mouse in design units, or far away when out of play.
     if (cursor_inside || shell::mouse_down(shell::MouseButton::left) ||
         shell::mouse_down(shell::MouseButton::right)) {
-        app.mouse_x = shell::mouse_x() / app.ui_scale;
-        app.mouse_y = shell::mouse_y() / app.ui_scale;
+        app.frame.mouse_x = shell::mouse_x() / app.frame.ui_scale;
+        app.frame.mouse_y = shell::mouse_y() / app.frame.ui_scale;
     } else {
-        app.mouse_x = mouse_out_of_play;
-        app.mouse_y = mouse_out_of_play;
+        app.frame.mouse_x = mouse_out_of_play;
+        app.frame.mouse_y = mouse_out_of_play;
     }
 
     // Input snapshot; per-frame requests start empty.
-    app.left_pressed = shell::mouse_pressed(shell::MouseButton::left);
+    app.frame.left_pressed = shell::mouse_pressed(shell::MouseButton::left);
     app.cursor.request = CursorShape::arrow;
     app.tooltip.text.reset();
 
     // Layout rectangles.
-    for (int i = 0; i < 4; ++i) app.slider_rects[i] = layout::channel_track(app.origin_x, app.origin_y, i);
+    for (int i = 0; i < 4; ++i) {
+        app.current.slider_rects[i] = layout::channel_track(app.frame.origin_x, app.frame.origin_y, i);
+    }
 
     // Palette scroll, picker, keyboard, press, wheel, drag.
     sync_palette_file(app);
     animate_palette_scroll(app, shell::frame_time());
-    app.picker.picking_at_pick_step = app.picking;
-    if (app.picking) update_screen_pick(app, app.frame_start);
+    app.picker.picking_at_pick_step = app.interaction.picking;
+    if (app.interaction.picking) update_screen_pick(app, app.frame.start);
     handle_keyboard(app);
     update_interactive_and_press(app);
     handle_mouse_wheel(app);
     update_drag(app);
 
     // The frame's 8-bit color, sliders and color-area caches.
-    const Rgba8 rgba8 = app.color.current_rgba8();
+    const Rgba8 rgba8 = app.current.color.current_rgba8();
     rebuild_sliders_if_changed(app, rgba8);
     update_area_caches(app);
 
@@ -102,8 +104,8 @@ FrameResult run_frame(AppState& app) {
     save_state_if_changed(app, rgba8);
 
     // The self-test.
-    if (app.smoke_dir) {
-        switch (run_smoke_step(app, app.frame_start)) {
+    if (app.self_test.dir) {
+        switch (run_smoke_step(app, app.frame.start)) {
             case SmokeStatus::running:
                 break;
             case SmokeStatus::finished:

@@ -17,7 +17,8 @@ constexpr const char* title_text = "Zedudoz Color Picker";
 constexpr Rgba hover_cut = theme::rgb(50, 50, 48);
 
 bool inside(const AppState& app, float x, float y, float w, float h) {
-    return app.mouse_x >= x && app.mouse_x < x + w && app.mouse_y >= y && app.mouse_y < y + h;
+    return app.frame.mouse_x >= x && app.frame.mouse_x < x + w && app.frame.mouse_y >= y &&
+           app.frame.mouse_y < y + h;
 }
 
 void draw_dim_icon(const AppState& app, float cx, Rgba icon, Rgba cut) {
@@ -59,13 +60,13 @@ void empty_plane_cache(AppState& app) {
 void press_header_button(AppState& app, HeaderButton button) {
     switch (button) {
         case HeaderButton::dim:
-            app.dim_outside_range = !app.dim_outside_range;
+            app.settings.dim_outside_range = !app.settings.dim_outside_range;
             // The planes were drawn with the old rule.
             empty_plane_cache(app);
             break;
         case HeaderButton::on_top:
-            app.always_on_top = !app.always_on_top;
-            desktop::apply_topmost(app.always_on_top);
+            app.settings.always_on_top = !app.settings.always_on_top;
+            desktop::apply_topmost(app.settings.always_on_top);
             break;
         case HeaderButton::minimize:
             desktop::minimize_window();
@@ -82,12 +83,12 @@ void press_header_button(AppState& app, HeaderButton button) {
 }  // namespace
 
 void draw_header(AppState& app) {
-    const float w = app.view_w;
+    const float w = app.frame.view_w;
     constexpr float button_w = layout::header_button_width;
     fill_round_rect(app, {0, 0, w, header_height}, 0, theme::background);
     snapped_rect(app, 0, header_height, w, 1 / app.pixel_scale, theme::border_faint);
 
-    shell::draw_texture_rect(app.header_icon, 8, 7, 18, 18, shell::Color8{255, 255, 255, 255});
+    shell::draw_texture_rect(app.textures.header_icon, 8, 7, 18, 18, shell::Color8{255, 255, 255, 255});
 
     draw_text(app, title_text, 32, 16, 12, true, theme::text, 0);
     const float title_w = text_width(app, title_text, 12, true);
@@ -99,7 +100,7 @@ void draw_header(AppState& app) {
         const auto button = static_cast<HeaderButton>(k);
         const float bx = w - layout::header_buttons_width + button_w * static_cast<float>(k);
         const float cx = w - (layout::header_buttons_width - button_w / 2) + button_w * static_cast<float>(k);
-        const bool hovered = !app.picking && inside(app, bx, 0, button_w, header_height);
+        const bool hovered = !app.interaction.picking && inside(app, bx, 0, button_w, header_height);
         Rgba icon = theme::text_dim;
         Rgba cut = theme::background;
         if (hovered) {
@@ -111,7 +112,7 @@ void draw_header(AppState& app) {
         }
         switch (button) {
             case HeaderButton::dim: {
-                const bool on = app.dim_outside_range;
+                const bool on = app.settings.dim_outside_range;
                 draw_dim_icon(app, cx, on ? theme::white : theme::with_alpha(icon, 0.7f), cut);
                 if (hovered) {
                     app.tooltip.text = on ? "Dim colors outside the displayable range: on"
@@ -121,7 +122,7 @@ void draw_header(AppState& app) {
                 break;
             }
             case HeaderButton::on_top: {
-                const bool on = app.always_on_top;
+                const bool on = app.settings.always_on_top;
                 draw_pin_icon(app, cx, on ? theme::white : theme::with_alpha(icon, 0.7f));
                 if (hovered) {
                     std::string tip = on ? "Always on top: on" : "Keep window on top";
@@ -142,7 +143,7 @@ void draw_header(AppState& app) {
                 draw_segment(app, cx - 4, 20, cx + 4, 12, 1.2f, icon);
                 break;
         }
-        if (hovered && app.left_pressed && app.drag.kind == DragKind::none) {
+        if (hovered && app.frame.left_pressed && app.interaction.drag.kind == DragKind::none) {
             press_header_button(app, button);
         }
     }

@@ -11,8 +11,9 @@ constexpr float percent_step = 0.01f;
 }  // namespace
 
 PointerScene pointer_scene(const AppState& app) {
-    PointerScene scene{app.mouse_x, app.mouse_y, app.origin_x, app.origin_y, app.slider_rects, {}};
-    for (int i = 0; i < 4; ++i) scene.channel_rows[i] = !app.sliders[i].label.empty();
+    PointerScene scene{app.frame.mouse_x,  app.frame.mouse_y,        app.frame.origin_x,
+                       app.frame.origin_y, app.current.slider_rects, {}};
+    for (int i = 0; i < 4; ++i) scene.channel_rows[i] = !app.current.sliders[i].label.empty();
     return scene;
 }
 

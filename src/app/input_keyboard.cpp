@@ -26,35 +26,35 @@ bool command_pressed(Key key) {
 }
 
 void edit_entry_text(AppState& app) {
-    const double now = app.frame_start;
+    const double now = app.frame.start;
     for (uint32_t c = shell::pop_char(); c != 0; c = shell::pop_char()) {
-        type_entry_char(app.edit_text, app.select_all, c);
+        type_entry_char(app.edit.text, app.edit.select_all, c);
     }
 
-    if (command_pressed(Key::a)) app.select_all = true;
+    if (command_pressed(Key::a)) app.edit.select_all = true;
     if (command_pressed(Key::v)) {
         // An empty clipboard does nothing inside the entry.
         if (const std::optional<std::string> clip = shell::get_clipboard_text()) {
             std::string kept = filter_pasted_entry(*clip);
             if (!kept.empty()) {
-                app.edit_text = std::move(kept);
-                app.select_all = false;
+                app.edit.text = std::move(kept);
+                app.edit.select_all = false;
             }
         }
     }
 
-    switch (backspace_action(shell::key_pressed(Key::backspace), shell::key_down(Key::backspace),
-                             now, &app.backspace_repeat_at)) {
+    switch (backspace_action(shell::key_pressed(Key::backspace), shell::key_down(Key::backspace), now,
+                             &app.edit.backspace_repeat_at)) {
         case BackspaceAction::press:
-            if (app.select_all) {
-                app.edit_text.clear();
+            if (app.edit.select_all) {
+                app.edit.text.clear();
             } else {
-                erase_last_char(app.edit_text);
+                erase_last_char(app.edit.text);
             }
-            app.select_all = false;
+            app.edit.select_all = false;
             break;
         case BackspaceAction::repeat:
-            erase_last_char(app.edit_text);
+            erase_last_char(app.edit.text);
             break;
         case BackspaceAction::none:
             break;
@@ -63,12 +63,12 @@ void edit_entry_text(AppState& app) {
     if (shell::key_pressed(Key::enter) || shell::key_pressed(Key::keypad_enter)) {
         apply_entry_text(app);
     } else if (shell::key_pressed(Key::escape)) {
-        app.editing = false;
-    } else if (app.left_pressed &&
-               !mouse_inside(app, at_origin(value_field_box, app.origin_x, app.origin_y))) {
+        app.edit.active = false;
+    } else if (app.frame.left_pressed &&
+               !mouse_inside(app.frame, at_origin(value_field_box, app.frame.origin_x, app.frame.origin_y))) {
         // Leaving the field applies what parses, without the error outline.
-        apply_color_text(app.format, app.edit_text, app.color);
-        app.editing = false;
+        apply_color_text(app.current.format, app.edit.text, app.current.color);
+        app.edit.active = false;
     }
 }
 
@@ -82,11 +82,11 @@ void run_shortcuts(AppState& app) {
         copy_value_text(app);
     } else if (command_pressed(Key::v)) {
         const std::optional<std::string> clip = shell::get_clipboard_text();
-        if (!clip || !apply_color_text(app.format, *clip, app.color)) {
-            app.error_time = app.frame_start;
+        if (!clip || !apply_color_text(app.current.format, *clip, app.current.color)) {
+            app.edit.error_time = app.frame.start;
         }
     } else if (shell::key_pressed(Key::p) && !command_pressed(Key::p)) {
-        app.format_menu_open = false;
+        app.interaction.format_menu_open = false;
         start_picking(app);
     }
 }
@@ -94,7 +94,7 @@ void run_shortcuts(AppState& app) {
 }  // namespace
 
 void handle_keyboard(AppState& app) {
-    if (app.editing) {
+    if (app.edit.active) {
         edit_entry_text(app);
     } else {
         run_shortcuts(app);

@@ -20,21 +20,23 @@ void set_gray(ColorState& color, float level) { color.set_rgb(level, level, leve
 }  // namespace
 
 void update_interactive_and_press(AppState& app) {
-    app.interactive = !(app.picking || app.format_menu_open) && !app.editing;
-    if (!app.editing && app.left_pressed && app.drag.kind == DragKind::none && app.interactive) {
-        app.drag = press_target(pointer_scene(app));
+    app.frame.interactive =
+        !(app.interaction.picking || app.interaction.format_menu_open) && !app.edit.active;
+    if (!app.edit.active && app.frame.left_pressed && app.interaction.drag.kind == DragKind::none &&
+        app.frame.interactive) {
+        app.interaction.drag = press_target(pointer_scene(app));
     }
 }
 
 void handle_mouse_wheel(AppState& app) {
     const float s = wheel_sign(shell::mouse_wheel());
-    if (s == 0 || !app.interactive || app.drag.kind != DragKind::none) return;
+    if (s == 0 || !app.frame.interactive || app.interaction.drag.kind != DragKind::none) return;
 
     const WheelTarget target = wheel_target(pointer_scene(app));
-    ColorState& color = app.color;
+    ColorState& color = app.current.color;
     switch (target.kind) {
         case WheelKind::first_strip:
-            if (app.format == ColorFormat::GRAY) {
+            if (app.current.format == ColorFormat::GRAY) {
                 set_gray(color, wheeled_gray(current_gray(color), s));
             } else {
                 color.hsv_h = wheeled_hue(color.hsv_h, s);
@@ -48,10 +50,9 @@ void handle_mouse_wheel(AppState& app) {
             app.palette_view.scroll_target = wheeled_scroll_target(app.palette_view.scroll_target, s);
             break;
         case WheelKind::channel: {
-            const ChannelSlider& slider = app.sliders[target.channel];
-            const float step = channel_wheel_step(app.format, slider.label);
-            color.set_channel(app.format, target.channel,
-                              wheeled_fraction(slider.position, step, s));
+            const ChannelSlider& slider = app.current.sliders[target.channel];
+            const float step = channel_wheel_step(app.current.format, slider.label);
+            color.set_channel(app.current.format, target.channel, wheeled_fraction(slider.position, step, s));
             break;
         }
         case WheelKind::none:
@@ -61,17 +62,17 @@ void handle_mouse_wheel(AppState& app) {
 
 void update_drag(AppState& app) {
     if (!shell::mouse_down(shell::MouseButton::left)) {
-        app.drag = {};
+        app.interaction.drag = {};
         return;
     }
-    ColorState& color = app.color;
-    switch (app.drag.kind) {
+    ColorState& color = app.current.color;
+    switch (app.interaction.drag.kind) {
         case DragKind::area:
             drag_color_area(app);
             break;
         case DragKind::first_strip: {
-            const float v = strip_drag_fraction(app.mouse_y, app.origin_y);
-            if (app.format == ColorFormat::GRAY) {
+            const float v = strip_drag_fraction(app.frame.mouse_y, app.frame.origin_y);
+            if (app.current.format == ColorFormat::GRAY) {
                 set_gray(color, v);
             } else {
                 color.hsv_h = strip_hue(v);
@@ -80,14 +81,16 @@ void update_drag(AppState& app) {
             break;
         }
         case DragKind::alpha_strip:
-            color.alpha = strip_drag_fraction(app.mouse_y, app.origin_y);
+            color.alpha = strip_drag_fraction(app.frame.mouse_y, app.frame.origin_y);
             break;
         case DragKind::channel:
-            color.set_channel(app.format, app.drag.channel,
-                              track_drag_fraction(app.mouse_x, app.slider_rects[app.drag.channel]));
+            color.set_channel(app.current.format, app.interaction.drag.channel,
+                              track_drag_fraction(app.frame.mouse_x,
+                                                  app.current.slider_rects[app.interaction.drag.channel]));
             break;
         case DragKind::scrollbar:
-            app.palette_view.scroll_target = app.palette_view.scroll_pos = scrollbar_drag_position(app.mouse_x, app.origin_x);
+            app.palette_view.scroll_target = app.palette_view.scroll_pos =
+                scrollbar_drag_position(app.frame.mouse_x, app.frame.origin_x);
             break;
         case DragKind::none:
             break;

@@ -11,13 +11,13 @@
 namespace {
 
 void release_textures(AppState& app) {
-    for (shell::Texture t : {app.header_icon, app.hue_ramp, app.gray_ramp, app.alpha_ramp,
-                             app.white_ramp, app.black_ramp, app.hsl_plane, app.gray_plane,
-                             app.format_plane}) {
+    for (shell::Texture t : {app.textures.header_icon, app.textures.hue_ramp, app.textures.gray_ramp,
+                             app.textures.alpha_ramp, app.textures.white_ramp, app.textures.black_ramp,
+                             app.textures.hsl_plane, app.textures.gray_plane, app.textures.format_plane}) {
         shell::destroy_texture(t);
     }
-    if (app.chart_texture) shell::destroy_texture(*app.chart_texture);
-    for (shell::Texture t : app.slider_textures) shell::destroy_texture(t);
+    if (app.textures.chart) shell::destroy_texture(*app.textures.chart);
+    for (shell::Texture t : app.textures.sliders) shell::destroy_texture(t);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ int run_main() {
         return 1;
     }
     for (bool first = true;; first = false) {
-        if (!first) desktop::pace_frame(app->window.refresh_rate, app->frame_start);
+        if (!first) desktop::pace_frame(app->window.refresh_rate, app->frame.start);
         if (!shell::pump_events()) return 0;  // the window was closed
         switch (run_frame(*app)) {
             case FrameResult::running:
@@ -44,6 +44,6 @@ int run_main() {
         shell::end_frame();
         // The chart's pixels are filled once the first frame is on screen,
         // unless that frame showed the chart and made them itself.
-        if (first && !app->chart_texture) start_chart_fill(app->chart_fill);
+        if (first && !app->textures.chart) start_chart_fill(app->textures.chart_fill);
     }
 }

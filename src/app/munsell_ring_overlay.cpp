@@ -27,7 +27,7 @@ void draw_munsell_ring_overlay(const AppState& app, AreaPoint corner) {
         const AreaPoint name = ring_point(centre, boundary + family_degrees / 2, name_radius);
         draw_text(app, munsell_family_names[i], name.x, name.y, 8.5f, true, theme::text_dim, 0.5f);
     }
-    const MunsellCentreTexts texts = munsell_centre_texts(app.color);
+    const MunsellCentreTexts texts = munsell_centre_texts(app.current.color);
     draw_text(app, texts.hue, centre.x, corner.y + 109, 17, true, theme::text, 0.5f);
     draw_text(app, texts.value_chroma, centre.x, corner.y + 127, 11, false, theme::text_dim, 0.5f);
 }

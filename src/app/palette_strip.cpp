@@ -28,36 +28,41 @@ constexpr Rgba thumb_active = theme::rgb(190, 190, 195);
 constexpr Rgba thumb_idle = theme::rgb(112, 112, 118);
 
 void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
-    const PaletteButtons pressed{app.left_pressed, shell::mouse_pressed(shell::MouseButton::middle),
+    const PaletteButtons pressed{app.frame.left_pressed, shell::mouse_pressed(shell::MouseButton::middle),
                                  shell::mouse_pressed(shell::MouseButton::right)};
-    if (app.drag.kind != DragKind::none || !(pressed.left || pressed.middle || pressed.right)) return;
+    if (app.interaction.drag.kind != DragKind::none || !(pressed.left || pressed.middle || pressed.right)) {
+        return;
+    }
     const PaletteAction action = handle_palette_slot(app.palette, slot, pressed, rgba8);
     if (action.kind == PaletteActionKind::use_color) {
-        app.color.set_rgb8(action.color.r, action.color.g, action.color.b);
-        app.color.alpha = static_cast<float>(action.color.a) / 255.0f;
+        app.current.color.set_rgb8(action.color.r, action.color.g, action.color.b);
+        app.current.color.alpha = static_cast<float>(action.color.a) / 255.0f;
     }
     if (action.write_file) {
-        palette_slot_changed(app.palette_sync, app.palette, slot, app.frame_start);
+        palette_slot_changed(app.palette_sync, app.palette, slot, app.frame.start);
         // The folder took this save: the state file that failed before may
         // now be saved too.
-        if (app.palette_sync.problem.empty() && !app.state_problem.empty()) app.state_retry = true;
+        if (app.palette_sync.problem.empty() && !app.state_files.problem.empty()) {
+            app.state_files.retry = true;
+        }
     }
 }
 
 }  // namespace
 
 void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
-    const Rect strip = content_rect(app, 314, 215, 192, 20);
-    set_clip(app, content_rect(app, 313, 214, 194, 22));
+    const Rect strip = content_rect(app.frame, 314, 215, 192, 20);
+    set_clip(app, content_rect(app.frame, 313, 214, 194, 22));
     const int first = static_cast<int>(std::floor(app.palette_view.scroll_pos));
     for (int j = 0; j < visible_slots; ++j) {
         const int n = first + j;
         if (n >= palette_slot_count) break;
         if (n < 0) continue;
-        const Rect slot = content_rect(
-            app, 314 + slot_pitch * (static_cast<float>(n) - app.palette_view.scroll_pos), 215, slot_size, slot_size);
-        const bool hovered = app.interactive && mouse_inside(app, slot, slot_hover_margin) &&
-                             mouse_inside(app, strip, slot_hover_margin);
+        const Rect slot =
+            content_rect(app.frame, 314 + slot_pitch * (static_cast<float>(n) - app.palette_view.scroll_pos),
+                         215, slot_size, slot_size);
+        const bool hovered = app.frame.interactive && mouse_inside(app.frame, slot, slot_hover_margin) &&
+                             mouse_inside(app.frame, strip, slot_hover_margin);
         const PaletteSlot& held = app.palette.slots[n];
         if (held.filled) {
             checker_round_rect(app, slot, slot_radius, slot_checker_cell,
@@ -67,7 +72,7 @@ void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
         }
         hairline_round_rect(app, slot, slot_radius, hovered ? slot_hover_outline : theme::border_faint);
         if (!hovered) continue;
-        request_tooltip(app,
+        request_tooltip(app.tooltip,
                         held.filled ? "Click: use  |  Right-click: replace  |  Middle-click: clear"
                                     : "Click to save the current color",
                         slot);
@@ -77,19 +82,21 @@ void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
 }
 
 void draw_palette_scrollbar(AppState& app) {
-    const Rect track = content_rect(app, 314, 240, 192, 5);
+    const Rect track = content_rect(app.frame, 314, 240, 192, 5);
     // A save that fails turns the track red, seen without hovering; its
     // tooltip says why.
     const std::string& sign = save_sign_text(app);
     fill_round_rect(app, track, scrollbar_radius, sign.empty() ? theme::control : theme::error);
-    const bool hovered = app.drag.kind == DragKind::none && app.interactive &&
-                         mouse_inside(app, track, scrollbar_margin);
-    const bool active = app.drag.kind == DragKind::scrollbar || hovered;
+    const bool hovered = app.interaction.drag.kind == DragKind::none && app.frame.interactive &&
+                         mouse_inside(app.frame, track, scrollbar_margin);
+    const bool active = app.interaction.drag.kind == DragKind::scrollbar || hovered;
     const Rect thumb{track.x + app.palette_view.scroll_pos / palette_scroll_limit * thumb_travel, track.y, scrollbar_thumb_width,
                      track.h};
     fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
     if (hovered) {
-        request_tooltip(app, sign.empty() ? "Scroll through the 100 color slots (the mouse wheel works too)" : sign.c_str(),
-                        track);
+        request_tooltip(
+            app.tooltip,
+            sign.empty() ? "Scroll through the 100 color slots (the mouse wheel works too)" : sign.c_str(),
+            track);
     }
 }

@@ -15,27 +15,27 @@ constexpr float chevron_width = 1.4f;
 }  // namespace
 
 void draw_pick_screen_button(AppState& app) {
-    const Rect rect = content_rect(app, 410, 14, 96, 30);
-    const bool hovered = app.interactive && mouse_inside(app, rect);
+    const Rect rect = content_rect(app.frame, 410, 14, 96, 30);
+    const bool hovered = app.frame.interactive && mouse_inside(app.frame, rect);
     fill_round_rect(app, rect, button_radius, hovered ? theme::white : theme::light_button);
-    draw_text(app, "Pick Screen", app.origin_x + 458, app.origin_y + 29, caption_size, true,
+    draw_text(app, "Pick Screen", app.frame.origin_x + 458, app.frame.origin_y + 29, caption_size, true,
               theme::light_button_text, 0.5f);
     if (!hovered) return;
-    request_tooltip(app, "Pick a color from anywhere on screen  (P)", rect);
+    request_tooltip(app.tooltip, "Pick a color from anywhere on screen  (P)", rect);
     if (clicked(app, hovered)) start_picking(app);
 }
 
 void draw_format_button(AppState& app) {
-    const Rect rect = content_rect(app, 410, 56, 96, 30);
-    const bool hovered = !app.picking && !app.editing && mouse_inside(app, rect);
+    const Rect rect = content_rect(app.frame, 410, 56, 96, 30);
+    const bool hovered = !app.interaction.picking && !app.edit.active && mouse_inside(app.frame, rect);
     panel_round_rect(app, rect,
-                     hovered || app.format_menu_open ? theme::control_hover : theme::control,
+                     hovered || app.interaction.format_menu_open ? theme::control_hover : theme::control,
                      theme::border_faint);
-    draw_text(app, format_name(app.format), app.origin_x + 419, app.origin_y + 71, caption_size,
-              false, theme::text, 0);
-    const float ox = app.origin_x;
-    const float oy = app.origin_y;
+    draw_text(app, format_name(app.current.format), app.frame.origin_x + 419, app.frame.origin_y + 71,
+              caption_size, false, theme::text, 0);
+    const float ox = app.frame.origin_x;
+    const float oy = app.frame.origin_y;
     draw_segment(app, ox + 490.5f, oy + 69.2f, ox + 494, oy + 72.8f, chevron_width, theme::text_dim);
     draw_segment(app, ox + 494, oy + 72.8f, ox + 497.5f, oy + 69.2f, chevron_width, theme::text_dim);
-    if (clicked(app, hovered)) app.format_menu_open = !app.format_menu_open;
+    if (clicked(app, hovered)) app.interaction.format_menu_open = !app.interaction.format_menu_open;
 }

@@ -28,26 +28,26 @@ ChannelValueParts split_channel_value(const std::string& text, bool degree_glyph
 
 void draw_channel_rows(AppState& app) {
     for (int i = 0; i < slider_count; ++i) {
-        const ChannelSlider& slider = app.sliders[i];
+        const ChannelSlider& slider = app.current.sliders[i];
         if (slider.label.empty()) continue;
         const float row = layout::channel_row(i);
-        const float centre_y = app.origin_y + layout::channel_centre_y + row;
-        const Rect& track = app.slider_rects[i];
+        const float centre_y = app.frame.origin_y + layout::channel_centre_y + row;
+        const Rect& track = app.current.slider_rects[i];
         const bool hot = control_hot(app, {DragKind::channel, i}, track, track_margin);
 
-        draw_text(app, slider.label, app.origin_x + layout::channel_label_x, centre_y, label_size, false,
-                  theme::text_dim, 0);
-        image_pill(app, track, app.slider_textures[i],
-                   slider.label == "A" ? track_checker_cell : 0, theme::white);
+        draw_text(app, slider.label, app.frame.origin_x + layout::channel_label_x, centre_y, label_size,
+                  false, theme::text_dim, 0);
+        image_pill(app, track, app.textures.sliders[i], slider.label == "A" ? track_checker_cell : 0,
+                   theme::white);
         draw_channel_knob(app, track, slider.position, hot, slider.knob_color);
 
         panel_round_rect(app,
-                         content_rect(app, layout::channel_value_x, layout::channel_value_y + row,
+                         content_rect(app.frame, layout::channel_value_x, layout::channel_value_y + row,
                                       layout::channel_value_w, layout::channel_value_h),
                          theme::control, theme::border_faint);
         const ChannelValueParts parts =
             split_channel_value(slider.text, app.regular_font.has_value());
-        const float right = app.origin_x + value_right_x;
+        const float right = app.frame.origin_x + value_right_x;
         float number_right = right;
         if (!parts.unit.empty()) {
             draw_text(app, parts.unit, right, centre_y, value_size, false, theme::text_dim, 1);

@@ -16,32 +16,33 @@ constexpr float caption_size = 9.5f;
 
 void draw_swatches(AppState& app, const Rgba8& rgba8) {
     const Rgba now = rgba_from8(rgba8);
-    const Rgba last = rgba_from8(app.last_copied);
+    const Rgba last = rgba_from8(app.current.last_copied);
 
     // Each swatch rounds only its outer corners: a square rectangle covers
     // the rounded ones where the two meet.
-    const Rect fresh = content_rect(app, 314, 14, 84, 36);
+    const Rect fresh = content_rect(app.frame, 314, 14, 84, 36);
     checker_round_rect(app, fresh, swatch_radius, swatch_checker_cell, now);
-    checker_round_rect(app, content_rect(app, 314, 26, 84, 24), 0, swatch_checker_cell, now);
-    const Rect current = content_rect(app, 314, 50, 84, 36);
+    checker_round_rect(app, content_rect(app.frame, 314, 26, 84, 24), 0, swatch_checker_cell, now);
+    const Rect current = content_rect(app.frame, 314, 50, 84, 36);
     checker_round_rect(app, current, swatch_radius, swatch_checker_cell, last);
-    checker_round_rect(app, content_rect(app, 314, 50, 84, 12), 0, swatch_checker_cell, last);
-    hairline_round_rect(app, content_rect(app, 314, 14, 84, 72), swatch_radius, theme::border);
+    checker_round_rect(app, content_rect(app.frame, 314, 50, 84, 12), 0, swatch_checker_cell, last);
+    hairline_round_rect(app, content_rect(app.frame, 314, 14, 84, 72), swatch_radius, theme::border);
 
-    draw_text(app, "New", app.origin_x + 321, app.origin_y + 24, caption_size, true,
+    draw_text(app, "New", app.frame.origin_x + 321, app.frame.origin_y + 24, caption_size, true,
               swatch_caption_color(now), 0);
-    draw_text(app, "Current", app.origin_x + 321, app.origin_y + 76, caption_size, true,
+    draw_text(app, "Current", app.frame.origin_x + 321, app.frame.origin_y + 76, caption_size, true,
               swatch_caption_color(last), 0);
 
-    if (app.interactive && mouse_inside(app, fresh)) {
-        request_tooltip(app, make_contrast_text(rgba8, app.last_copied), fresh);
+    if (app.frame.interactive && mouse_inside(app.frame, fresh)) {
+        request_tooltip(app.tooltip, make_contrast_text(rgba8, app.current.last_copied), fresh);
     }
-    const bool hovered = app.interactive && mouse_inside(app, current);
+    const bool hovered = app.frame.interactive && mouse_inside(app.frame, current);
     if (!hovered) return;
-    request_tooltip(app, "Go back to this color (the last one you copied)", current);
+    request_tooltip(app.tooltip, "Go back to this color (the last one you copied)", current);
     app.cursor.request = CursorShape::pointing_hand;
     if (clicked(app, hovered)) {
-        app.color.set_rgb8(app.last_copied.r, app.last_copied.g, app.last_copied.b);
-        app.color.alpha = static_cast<float>(app.last_copied.a) / 255.0f;
+        app.current.color.set_rgb8(app.current.last_copied.r, app.current.last_copied.g,
+                                   app.current.last_copied.b);
+        app.current.color.alpha = static_cast<float>(app.current.last_copied.a) / 255.0f;
     }
 }

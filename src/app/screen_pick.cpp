@@ -21,7 +21,7 @@ int held(shell::Key key) { return shell::key_down(key) ? 1 : 0; }
 
 // Sets the color's R, G, B from a screen pixel; alpha stays.
 void take_color(AppState& app, const desktop::PixelColor& pixel) {
-    app.color.set_rgb(pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f);
+    app.current.color.set_rgb(pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f);
 }
 
 void end_pick() {
@@ -32,26 +32,26 @@ void end_pick() {
 // A pick that ended without a color: the previous one comes back and the
 // value field's outline shows the failure.
 void fail_pick(AppState& app, double t) {
-    if (app.picker.saved_color) app.color = *app.picker.saved_color;
-    app.error_time = t;
-    app.picking = false;
+    if (app.picker.saved_color) app.current.color = *app.picker.saved_color;
+    app.edit.error_time = t;
+    app.interaction.picking = false;
     end_pick();
 }
 
 void copy_picked_hex(AppState& app, double t) {
-    const Rgb8 rgb = app.color.current_rgb8();
+    const Rgb8 rgb = app.current.color.current_rgb8();
     shell::set_clipboard_text(make_hex6(rgb.r, rgb.g, rgb.b));
-    app.copy_kind = static_cast<uint8_t>(CopyKind::hex);
-    app.copy_time = t;
-    app.picking = false;
+    app.current.copy_kind = static_cast<uint8_t>(CopyKind::hex);
+    app.current.copy_time = t;
+    app.interaction.picking = false;
     end_pick();
 }
 
 }  // namespace
 
 void start_picking(AppState& app) {
-    app.picking = true;
-    app.picker.saved_color = app.color;
+    app.interaction.picking = true;
+    app.picker.saved_color = app.current.color;
     desktop::start_screen_pick();
 }
 
@@ -61,14 +61,14 @@ void update_screen_pick(AppState& app, double t) {
         case desktop::PickStage::waiting:
             // Still waiting for the desktop's screenshot: Esc gives up.
             if (shell::key_pressed(shell::Key::escape)) {
-                if (app.picker.saved_color) app.color = *app.picker.saved_color;
-                app.picking = false;
+                if (app.picker.saved_color) app.current.color = *app.picker.saved_color;
+                app.interaction.picking = false;
                 end_pick();
             }
             return;
         case desktop::PickStage::failed: fail_pick(app, t); return;
         case desktop::PickStage::chosen:
-            app.color.set_rgb(progress.red, progress.green, progress.blue);
+            app.current.color.set_rgb(progress.red, progress.green, progress.blue);
             copy_picked_hex(app, t);
             return;
         case desktop::PickStage::live: break;
@@ -98,8 +98,8 @@ void update_screen_pick(AppState& app, double t) {
         take_color(app, desktop::pixel_at(*click));
         copy_picked_hex(app, t);
     } else if (shell::key_pressed(shell::Key::escape)) {
-        if (app.picker.saved_color) app.color = *app.picker.saved_color;
-        app.picking = false;
+        if (app.picker.saved_color) app.current.color = *app.picker.saved_color;
+        app.interaction.picking = false;
         end_pick();
     }
 }

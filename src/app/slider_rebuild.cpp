@@ -75,11 +75,11 @@ SliderSnapshot make_slider_snapshot(ColorFormat format, const Rgba8& rgba8,
 }
 
 void rebuild_sliders_if_changed(AppState& app, const Rgba8& rgba8) {
-    const SliderSnapshot snapshot = make_slider_snapshot(app.format, rgba8, app.color);
-    if (snapshot == app.slider_snapshot) return;
-    app.slider_snapshot = snapshot;
-    app.sliders = build_sliders(app.format, app.color);
+    const SliderSnapshot snapshot = make_slider_snapshot(app.current.format, rgba8, app.current.color);
+    if (snapshot == app.current.slider_snapshot) return;
+    app.current.slider_snapshot = snapshot;
+    app.current.sliders = build_sliders(app.current.format, app.current.color);
     for (int i = 0; i < slider_count; ++i) {
-        shell::update_texture(app.slider_textures[i], app.sliders[i].pixels.data());
+        shell::update_texture(app.textures.sliders[i], app.current.sliders[i].pixels.data());
     }
 }

@@ -39,29 +39,29 @@ bool startup(AppState& app, std::string* error) {
     app.pixel_scale = 1.0f;
 
     // The default color and format.
-    app.color = ColorState::default_record();
-    app.format = ColorFormat::RGBA;
+    app.current.color = ColorState::default_record();
+    app.current.format = ColorFormat::RGBA;
 
     // The state file. The self-test's switch is read first: it decides
     // whether the run may write its files.
-    if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.smoke_dir = dir;
+    if (const char* dir = std::getenv("ORL_SMOKE_DIR")) app.self_test.dir = dir;
     load_saved_state(app);
 
     // The rest of the state.
-    app.saved_settings = StateRecord{static_cast<uint8_t>(app.always_on_top),
-                                     static_cast<uint8_t>(app.dim_outside_range),
-                                     static_cast<uint8_t>(app.format), 0, 0, 0, 0};
-    app.window.topmost_applied = !app.always_on_top;
-    app.drag = {};
-    app.picking = false;
-    app.editing = false;
-    app.select_all = false;
-    app.format_menu_open = false;
+    app.settings.saved = StateRecord{static_cast<uint8_t>(app.settings.always_on_top),
+                                     static_cast<uint8_t>(app.settings.dim_outside_range),
+                                     static_cast<uint8_t>(app.current.format), 0, 0, 0, 0};
+    app.window.topmost_applied = !app.settings.always_on_top;
+    app.interaction.drag = {};
+    app.interaction.picking = false;
+    app.edit.active = false;
+    app.edit.select_all = false;
+    app.interaction.format_menu_open = false;
     app.picker.saved_color.reset();
-    app.copy_kind = 0;
-    app.copy_time = never;
-    app.error_time = never;
-    app.last_copied = app.color.current_rgba8();
+    app.current.copy_kind = 0;
+    app.current.copy_time = never;
+    app.edit.error_time = never;
+    app.current.last_copied = app.current.color.current_rgba8();
 
     // The palette file.
     app.palette = Palette{};
@@ -83,24 +83,24 @@ bool startup(AppState& app, std::string* error) {
     shell::set_window_icons(std::move(icons));
     app.window.icons_set = desktop::set_window_icons();
     app.window.subclassed = false;
-    app.chart_texture.reset();
+    app.textures.chart.reset();
 
     // The header icon.
     shell::Image icon40 = shell::resize_lanczos3(*picture, 40, 40);
-    app.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
+    app.textures.header_icon = shell::create_texture(40, 40, icon40.rgba.data());
 
     // Fixed gradients and the planes.
-    app.hue_ramp = make_texture(1, strip_ramp_length, fill_hue_ramp);
-    app.gray_ramp = make_texture(1, strip_ramp_length, fill_gray_ramp);
-    app.alpha_ramp = make_texture(1, strip_ramp_length, fill_alpha_ramp);
-    app.white_ramp = make_texture(area_ramp_length, 1, fill_white_ramp);
-    app.black_ramp = make_texture(1, area_ramp_length, fill_black_ramp);
-    const float hue = app.color.hsv_h;
-    app.hsl_plane = make_texture(plane_size, plane_size,
-                                 [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
-    app.gray_plane = make_texture(plane_size, plane_size, fill_gray_plane);
-    app.format_plane = shell::create_texture(plane_size, plane_size, nullptr);
-    app.area.hsl_plane_hue = app.color.hsv_h;
+    app.textures.hue_ramp = make_texture(1, strip_ramp_length, fill_hue_ramp);
+    app.textures.gray_ramp = make_texture(1, strip_ramp_length, fill_gray_ramp);
+    app.textures.alpha_ramp = make_texture(1, strip_ramp_length, fill_alpha_ramp);
+    app.textures.white_ramp = make_texture(area_ramp_length, 1, fill_white_ramp);
+    app.textures.black_ramp = make_texture(1, area_ramp_length, fill_black_ramp);
+    const float hue = app.current.color.hsv_h;
+    app.textures.hsl_plane =
+        make_texture(plane_size, plane_size, [hue](std::span<uint8_t> out) { fill_hsl_plane(hue, out); });
+    app.textures.gray_plane = make_texture(plane_size, plane_size, fill_gray_plane);
+    app.textures.format_plane = shell::create_texture(plane_size, plane_size, nullptr);
+    app.area.hsl_plane_hue = app.current.color.hsv_h;
     app.area.plane_kind = 255;
     app.area.plane_param1 = std::numeric_limits<float>::max();
     app.area.plane_param2 = std::numeric_limits<float>::max();
@@ -108,17 +108,17 @@ bool startup(AppState& app, std::string* error) {
     app.area.marker_format = ColorFormat::RGBA;
 
     // Channel sliders.
-    app.slider_texture_width = 144;
-    for (shell::Texture& texture : app.slider_textures) {
-        texture = shell::create_texture(app.slider_texture_width, 1, nullptr);
+    app.textures.slider_width = 144;
+    for (shell::Texture& texture : app.textures.sliders) {
+        texture = shell::create_texture(app.textures.slider_width, 1, nullptr);
     }
-    app.sliders = build_sliders(app.format, app.color);
-    app.slider_snapshot.fill(std::numeric_limits<int64_t>::min());
+    app.current.sliders = build_sliders(app.current.format, app.current.color);
+    app.current.slider_snapshot.fill(std::numeric_limits<int64_t>::min());
 
     // Frame pacing.
     app.window.refresh_rate = desktop::setup_frame_pacing();
 
     // The self-test.
-    app.smoke_step = 0;
+    app.self_test.step = 0;
     return true;
 }

@@ -34,11 +34,12 @@ void update_tooltip(AppState& app) {
     }
     if (*app.tooltip.text != app.tooltip.shown) {
         app.tooltip.shown = *app.tooltip.text;
-        app.tooltip.since = app.frame_start;
+        app.tooltip.since = app.frame.start;
     }
-    if (app.frame_start - app.tooltip.since <= tooltip_delay_seconds) return;
+    if (app.frame.start - app.tooltip.since <= tooltip_delay_seconds) return;
     const float text_w = text_width(app, app.tooltip.shown, tooltip_text_size, false);
-    const Rect box = tooltip_box(app.tooltip.rect, text_w, app.view_w, app.view_h, app.pixel_scale);
+    const Rect box =
+        tooltip_box(app.tooltip.rect, text_w, app.frame.view_w, app.frame.view_h, app.pixel_scale);
     fill_round_rect(app, box, tooltip_radius, theme::tooltip);
     hairline_round_rect(app, box, tooltip_radius, theme::border);
     draw_text(app, app.tooltip.shown, box.x + tooltip_padding, box.y + tooltip_height * 0.5f,
@@ -59,12 +60,12 @@ Rect tooltip_box(const Rect& control, float text_w, float view_w, float view_h, 
 
 void finish_tooltip_and_cursor(AppState& app) {
     update_tooltip(app);
-    if (app.picking) {
+    if (app.interaction.picking) {
         app.cursor.request = CursorShape::crosshair;
-    } else if (app.drag.kind == DragKind::none && app.mouse_x != mouse_out_of_play) {
+    } else if (app.interaction.drag.kind == DragKind::none && app.frame.mouse_x != mouse_out_of_play) {
         // Over the edge bands a press resizes the window, whatever lies there.
-        if (const std::optional<CursorShape> edge =
-                desktop::resize_cursor_at(app.mouse_x * app.ui_scale, app.mouse_y * app.ui_scale))
+        if (const std::optional<CursorShape> edge = desktop::resize_cursor_at(
+                app.frame.mouse_x * app.frame.ui_scale, app.frame.mouse_y * app.frame.ui_scale))
             app.cursor.request = *edge;
     }
     if (app.cursor.request != app.cursor.shape) {

@@ -30,50 +30,51 @@ float fit_value_text_size(const std::function<float(float)>& width_at) {
 }
 
 void draw_value_field(AppState& app) {
-    app.value_text = make_value_text(app.format, app.color);
-    app.value_field_text =
-        make_value_field_text(app.format, app.value_text, app.editing, app.edit_text);
+    app.current.value_text = make_value_text(app.current.format, app.current.color);
+    app.current.value_field_text =
+        make_value_field_text(app.current.format, app.current.value_text, app.edit.active, app.edit.text);
 
-    const bool live = !app.picking && !app.format_menu_open;
-    const Rect field = content_rect(app, 14, 256, 283, 24);
-    const Rect button = content_rect(app, 269, 256, 30, 24);
-    const bool on_button = live && mouse_inside(app, button);
-    const bool on_field = live && !on_button && mouse_inside(app, field);
+    const bool live = !app.interaction.picking && !app.interaction.format_menu_open;
+    const Rect field = content_rect(app.frame, 14, 256, 283, 24);
+    const Rect button = content_rect(app.frame, 269, 256, 30, 24);
+    const bool on_button = live && mouse_inside(app.frame, button);
+    const bool on_field = live && !on_button && mouse_inside(app.frame, field);
 
-    const Rgba fill = app.editing ? theme::field_edit : theme::control;
-    Rgba outline = app.editing ? editing_outline : theme::border_faint;
-    if (app.frame_start - app.error_time < error_outline_seconds) outline = theme::error;
+    const Rgba fill = app.edit.active ? theme::field_edit : theme::control;
+    Rgba outline = app.edit.active ? editing_outline : theme::border_faint;
+    if (app.frame.start - app.edit.error_time < error_outline_seconds) outline = theme::error;
     fill_round_rect(app, field, field_radius, fill);
     hairline_round_rect(app, field, field_radius, outline);
 
-    const std::string& text = app.value_field_text;
+    const std::string& text = app.current.value_field_text;
     const float size = fit_value_text_size(
         [&](float s) { return text_width(app, text, s, false); });
     const float text_w = text_width(app, text, size, false);
-    const float ox = app.origin_x;
-    const float oy = app.origin_y;
-    if (app.editing && app.select_all && !text.empty()) {
+    const float ox = app.frame.origin_x;
+    const float oy = app.frame.origin_y;
+    if (app.edit.active && app.edit.select_all && !text.empty()) {
         fill_round_rect(app, {ox + 21, oy + 259, text_w + 6, 18}, 3, selection_fill);
     }
     draw_text(app, text, ox + 24, oy + 268, size, false, theme::text, 0);
     // The caret blinks: shown the first quarter second of every half second.
-    const double blink = 2 * app.frame_start;
-    if (app.editing && !app.select_all && blink - std::floor(blink) < 0.5) {
+    const double blink = 2 * app.frame.start;
+    if (app.edit.active && !app.edit.select_all && blink - std::floor(blink) < 0.5) {
         snapped_rect(app, ox + 25 + text_w, oy + 261, 1 / app.pixel_scale, caret_height, theme::text);
     }
 
     if (on_button) fill_round_rect(app, {ox + 273, oy + 259, 20, 18}, 4, theme::control_hover);
     const bool confirmed =
-        app.editing || copy_confirmation_shown(CopyKind::values, static_cast<CopyKind>(app.copy_kind),
-                                               app.copy_time, app.frame_start);
+        app.edit.active ||
+        copy_confirmation_shown(CopyKind::values, static_cast<CopyKind>(app.current.copy_kind),
+                                app.current.copy_time, app.frame.start);
     draw_copy_button_icon(app, ox + 283, oy + 268, confirmed, on_button,
                           on_button ? theme::control_hover : fill);
 
     if (on_button) {
         app.cursor.request = CursorShape::pointing_hand;
-        request_tooltip(app, app.editing ? "Apply  (Enter)" : "Copy values  (Ctrl+C)", button);
+        request_tooltip(app.tooltip, app.edit.active ? "Apply  (Enter)" : "Copy values  (Ctrl+C)", button);
         if (clicked(app, on_button)) {
-            if (app.editing) {
+            if (app.edit.active) {
                 apply_entry_text(app);
             } else {
                 copy_value_text(app);
@@ -81,15 +82,15 @@ void draw_value_field(AppState& app) {
         }
     } else if (on_field) {
         app.cursor.request = CursorShape::text;
-        if (!app.editing) {
-            request_tooltip(app, "Click to type a value  |  Ctrl+V pastes a color", field);
+        if (!app.edit.active) {
+            request_tooltip(app.tooltip, "Click to type a value  |  Ctrl+V pastes a color", field);
             if (clicked(app, on_field)) {
-                app.editing = true;
-                app.select_all = true;
-                app.edit_text = app.value_text;
+                app.edit.active = true;
+                app.edit.select_all = true;
+                app.edit.text = app.current.value_text;
             }
-        } else if (app.left_pressed) {
-            app.select_all = false;
+        } else if (app.frame.left_pressed) {
+            app.edit.select_all = false;
         }
     }
 }

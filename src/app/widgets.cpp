@@ -16,8 +16,8 @@ constexpr float checker_luma = 0.88f;
 
 }  // namespace
 
-Rect content_rect(const AppState& app, float x, float y, float w, float h) {
-    return {app.origin_x + x, app.origin_y + y, w, h};
+Rect content_rect(const FrameValues& frame, float x, float y, float w, float h) {
+    return {frame.origin_x + x, frame.origin_y + y, w, h};
 }
 
 Rect grown(const Rect& rect, float margin) {
@@ -28,22 +28,23 @@ bool contains(const Rect& rect, float x, float y) {
     return x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
 }
 
-bool mouse_inside(const AppState& app, const Rect& rect, float margin) {
-    return contains(grown(rect, margin), app.mouse_x, app.mouse_y);
+bool mouse_inside(const FrameValues& frame, const Rect& rect, float margin) {
+    return contains(grown(rect, margin), frame.mouse_x, frame.mouse_y);
 }
 
 bool control_hot(const AppState& app, DragTarget target, const Rect& rect, float margin) {
-    if (app.drag == target) return true;
-    return app.drag.kind == DragKind::none && app.interactive && mouse_inside(app, rect, margin);
+    if (app.interaction.drag == target) return true;
+    return app.interaction.drag.kind == DragKind::none && app.frame.interactive &&
+           mouse_inside(app.frame, rect, margin);
 }
 
 bool clicked(const AppState& app, bool hovered) {
-    return hovered && app.left_pressed && app.drag.kind == DragKind::none;
+    return hovered && app.frame.left_pressed && app.interaction.drag.kind == DragKind::none;
 }
 
-void request_tooltip(AppState& app, std::string_view text, const Rect& rect) {
-    app.tooltip.text = std::string(text);
-    app.tooltip.rect = rect;
+void request_tooltip(Tooltip& tooltip, std::string_view text, const Rect& rect) {
+    tooltip.text = std::string(text);
+    tooltip.rect = rect;
 }
 
 void draw_channel_knob(const AppState& app, const Rect& track, float v, bool hot,

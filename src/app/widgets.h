@@ -15,11 +15,11 @@ inline constexpr float knob_end_inset = 2.75f;
 inline constexpr float knob_thickness = 5.5f;
 
 // A rectangle given relative to the content block, in absolute design units.
-Rect content_rect(const AppState& app, float x, float y, float w, float h);
+Rect content_rect(const FrameValues& frame, float x, float y, float w, float h);
 Rect grown(const Rect& rect, float margin);
 // Half-open on the right and bottom edges.
 bool contains(const Rect& rect, float x, float y);
-bool mouse_inside(const AppState& app, const Rect& rect, float margin = 0);
+bool mouse_inside(const FrameValues& frame, const Rect& rect, float margin = 0);
 
 // A draggable control is hot while it is dragged, or while no drag runs, the
 // window is interactive and the mouse is within its rectangle grown by margin.
@@ -28,7 +28,7 @@ bool control_hot(const AppState& app, DragTarget target, const Rect& rect, float
 // A click acts on a hovered control only while no drag runs.
 bool clicked(const AppState& app, bool hovered);
 
-void request_tooltip(AppState& app, std::string_view text, const Rect& rect);
+void request_tooltip(Tooltip& tooltip, std::string_view text, const Rect& rect);
 
 // Channel knob centred on the track's centre line at position v (clamped).
 void draw_channel_knob(const AppState& app, const Rect& track, float v, bool hot,

@@ -75,11 +75,11 @@ std::string smoke_line(bool system_font) {
 }
 
 SmokeStatus run_smoke_step(AppState& app, double t) {
-    const uint64_t n = app.smoke_step;
+    const uint64_t n = app.self_test.step;
     if (t <= static_cast<double>(n) + 2.0) return SmokeStatus::running;
     if (n >= 1) {
         const std::filesystem::path path =
-            std::filesystem::path(*app.smoke_dir) / smoke_steps[n - 1].file_name;
+            std::filesystem::path(*app.self_test.dir) / smoke_steps[n - 1].file_name;
         std::string error;
         if (!save_screenshot(path.string(), &error)) {
             std::fprintf(stderr, "zedudoz: cannot save screenshot %s: %s\n", path.string().c_str(),
@@ -95,7 +95,7 @@ SmokeStatus run_smoke_step(AppState& app, double t) {
         }
         return SmokeStatus::finished;
     }
-    app.format = smoke_steps[n].format;
-    app.smoke_step = n + 1;
+    app.current.format = smoke_steps[n].format;
+    app.self_test.step = n + 1;
     return SmokeStatus::running;
 }

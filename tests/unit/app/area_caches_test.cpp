@@ -14,34 +14,34 @@ namespace {
 // A state as startup leaves it: default color, empty plane cache.
 AppState fresh_app(ColorFormat format) {
     AppState app;
-    app.color = ColorState::default_record();
-    app.format = format;
-    app.area.hsl_plane_hue = app.color.hsv_h;
+    app.current.color = ColorState::default_record();
+    app.current.format = format;
+    app.area.hsl_plane_hue = app.current.color.hsv_h;
     app.area.plane_kind = 255;
     app.area.plane_param1 = std::numeric_limits<float>::max();
     app.area.plane_param2 = std::numeric_limits<float>::max();
     return app;
 }
 
-AreaRebuilds frame(AppState& app) { return refresh_area_cache_keys(app, app.color.current_rgba8()); }
+AreaRebuilds frame(AppState& app) { return refresh_area_cache_keys(app, app.current.color.current_rgba8()); }
 
 void drag_to(AppState& app, float fx, float fy) {
-    const AreaPoint c = area_corner(app.origin_x, app.origin_y);
-    drag_area_to(app.color, app.format, c, c.x + area_size * fx, c.y + area_size * fy);
+    const AreaPoint c = area_corner(app.frame.origin_x, app.frame.origin_y);
+    drag_area_to(app.current.color, app.current.format, c, c.x + area_size * fx, c.y + area_size * fy);
 }
 
 TEST(AreaCaches, HslPlaneFollowsTheHueBeyondAQuarterDegree) {
     AppState app = fresh_app(ColorFormat::RGBA);
-    const float start = app.color.hsv_h;
+    const float start = app.current.color.hsv_h;
     EXPECT_FALSE(frame(app).hsl_plane);
-    app.color.hsv_h = start + 0.2f;
+    app.current.color.hsv_h = start + 0.2f;
     EXPECT_FALSE(frame(app).hsl_plane);
     // Compared with the hue the plane was built for, not last frame's.
-    app.color.hsv_h = start + 0.4f;
+    app.current.color.hsv_h = start + 0.4f;
     EXPECT_TRUE(frame(app).hsl_plane);
     EXPECT_EQ(app.area.hsl_plane_hue, start + 0.4f);
     EXPECT_FALSE(frame(app).hsl_plane);
-    app.color.hsv_h = start;
+    app.current.color.hsv_h = start;
     EXPECT_TRUE(frame(app).hsl_plane);
 }
 
@@ -50,7 +50,7 @@ TEST(AreaCaches, CmykPlaneIsBuiltOnceAndOnlyRebuiltWhenYellowOrKeyMove) {
     EXPECT_FALSE(frame(app).format_plane);  // not a plane format: cache untouched
     EXPECT_EQ(app.area.plane_kind, 255);
 
-    app.format = ColorFormat::CMYK;
+    app.current.format = ColorFormat::CMYK;
     EXPECT_TRUE(frame(app).format_plane);
     EXPECT_EQ(app.area.plane_kind, static_cast<uint8_t>(PlaneKind::CMYK));
     EXPECT_FALSE(frame(app).format_plane);
@@ -61,14 +61,14 @@ TEST(AreaCaches, CmykPlaneIsBuiltOnceAndOnlyRebuiltWhenYellowOrKeyMove) {
         EXPECT_FALSE(frame(app).format_plane) << f;
     }
     // The Y slider moves the held coordinate.
-    app.color.set_channel(ColorFormat::CMYK, 2, app.color.cmyk_y + 0.1f);
+    app.current.color.set_channel(ColorFormat::CMYK, 2, app.current.color.cmyk_y + 0.1f);
     EXPECT_TRUE(frame(app).format_plane);
     EXPECT_FALSE(frame(app).format_plane);
 
     // Back in RGBA the plane stays as built; a different plane format rebuilds.
-    app.format = ColorFormat::RGBA;
+    app.current.format = ColorFormat::RGBA;
     EXPECT_FALSE(frame(app).format_plane);
-    app.format = ColorFormat::YUV;
+    app.current.format = ColorFormat::YUV;
     EXPECT_TRUE(frame(app).format_plane);
 }
 
@@ -85,8 +85,8 @@ TEST(AreaCaches, SummedParameterChangeAboveTheThresholdRebuilds) {
         SCOPED_TRACE(testing::Message() << k.dp1 << " " << k.dp2);
         AppState app = fresh_app(ColorFormat::MUNSELL);
         frame(app);
-        app.color.munsell_value += 10 * k.dp1;
-        app.color.munsell_chroma += 30 * k.dp2;
+        app.current.color.munsell_value += 10 * k.dp1;
+        app.current.color.munsell_chroma += 30 * k.dp2;
         EXPECT_EQ(frame(app).format_plane, k.rebuilt);
     }
 }
@@ -100,7 +100,7 @@ TEST(AreaCaches, EmptiedCacheRebuildsTheSamePlane) {
     app.area.plane_param1 = std::numeric_limits<float>::max();
     app.area.plane_param2 = std::numeric_limits<float>::max();
     EXPECT_TRUE(frame(app).format_plane);
-    EXPECT_FLOAT_EQ(app.area.plane_param1, app.color.oklch_l);
+    EXPECT_FLOAT_EQ(app.area.plane_param1, app.current.color.oklch_l);
     EXPECT_FALSE(frame(app).format_plane);
 }
 
@@ -108,36 +108,36 @@ TEST(AreaCaches, ChartTextureIsAskedForByChartFormatsUntilItExists) {
     AppState app = fresh_app(ColorFormat::HSL);
     EXPECT_FALSE(frame(app).chart_texture);
     for (const ColorFormat f : {ColorFormat::LAB, ColorFormat::XYZ, ColorFormat::XYY}) {
-        app.format = f;
+        app.current.format = f;
         EXPECT_TRUE(frame(app).chart_texture);
     }
-    app.chart_texture = shell::Texture{};
+    app.textures.chart = shell::Texture{};
     EXPECT_FALSE(frame(app).chart_texture);
 }
 
 TEST(AreaCaches, MarkerStaysWhereTheDragPutItAndFollowsOtherChanges) {
     AppState app = fresh_app(ColorFormat::CMYK);
     frame(app);
-    EXPECT_FLOAT_EQ(app.color.area_x, app.color.cmyk_c);
-    EXPECT_FLOAT_EQ(app.color.area_y, app.color.cmyk_m);
+    EXPECT_FLOAT_EQ(app.current.color.area_x, app.current.color.cmyk_c);
+    EXPECT_FLOAT_EQ(app.current.color.area_y, app.current.color.cmyk_m);
 
     // K = 1: the drag cannot change the color, the marker still moves.
-    app.color.set_rgb(0, 0, 0);
+    app.current.color.set_rgb(0, 0, 0);
     frame(app);
     drag_to(app, 0.3f, 0.6f);
     frame(app);
-    EXPECT_FALSE(app.color.area_moved);
-    EXPECT_FLOAT_EQ(app.color.area_x, 0.3f);
-    EXPECT_FLOAT_EQ(app.color.area_y, 0.4f);
+    EXPECT_FALSE(app.current.color.area_moved);
+    EXPECT_FLOAT_EQ(app.current.color.area_x, 0.3f);
+    EXPECT_FLOAT_EQ(app.current.color.area_y, 0.4f);
     // Frames without a change leave it there.
     frame(app);
-    EXPECT_FLOAT_EQ(app.color.area_x, 0.3f);
+    EXPECT_FLOAT_EQ(app.current.color.area_x, 0.3f);
 
     // A color set from elsewhere moves the marker to where that color lies.
-    app.color.set_rgb(0, 1, 1);
+    app.current.color.set_rgb(0, 1, 1);
     frame(app);
-    EXPECT_FLOAT_EQ(app.color.area_x, 1);
-    EXPECT_FLOAT_EQ(app.color.area_y, 0);
+    EXPECT_FLOAT_EQ(app.current.color.area_x, 1);
+    EXPECT_FLOAT_EQ(app.current.color.area_y, 0);
 }
 
 TEST(AreaCaches, MarkerOfEachPlaneFormatLiesWhereItsDragWouldPutIt) {
@@ -147,11 +147,11 @@ TEST(AreaCaches, MarkerOfEachPlaneFormatLiesWhereItsDragWouldPutIt) {
                                 ColorFormat::YUV, ColorFormat::YPBPR}) {
         SCOPED_TRACE(static_cast<int>(f));
         AppState app = fresh_app(f);
-        app.color.set_rgb(0.8f, 0.35f, 0.3f);
+        app.current.color.set_rgb(0.8f, 0.35f, 0.3f);
         frame(app);
-        const Rgb8 before = app.color.current_rgb8();
-        drag_to(app, app.color.area_x, 1 - app.color.area_y);
-        const Rgb8 after = app.color.current_rgb8();
+        const Rgb8 before = app.current.color.current_rgb8();
+        drag_to(app, app.current.color.area_x, 1 - app.current.color.area_y);
+        const Rgb8 after = app.current.color.current_rgb8();
         EXPECT_NEAR(after.r, before.r, 1);
         EXPECT_NEAR(after.g, before.g, 1);
         EXPECT_NEAR(after.b, before.b, 1);

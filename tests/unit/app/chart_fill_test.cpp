@@ -67,15 +67,15 @@ TEST(ChartFill, TextureIsMadeOnceTheFillIsDoneOrWhenTheChartShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppState app;
-        app.color = ColorState::default_record();
-        app.format = c.format;
-        if (c.started) start_chart_fill(app.chart_fill);
+        app.current.color = ColorState::default_record();
+        app.current.format = c.format;
+        if (c.started) start_chart_fill(app.textures.chart_fill);
         if (c.done) {
-            ASSERT_TRUE(wait_done(app.chart_fill));
+            ASSERT_TRUE(wait_done(app.textures.chart_fill));
         }
         update_area_caches(app);
-        EXPECT_EQ(app.chart_texture.has_value(), c.made);
-        EXPECT_EQ(app.chart_fill.pixels.valid(), c.started && !c.made);
+        EXPECT_EQ(app.textures.chart.has_value(), c.made);
+        EXPECT_EQ(app.textures.chart_fill.pixels.valid(), c.started && !c.made);
     }
 }
 

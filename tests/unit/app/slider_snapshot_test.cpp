@@ -84,26 +84,26 @@ TEST(SliderSnapshot, EveryCachedValueHasItsPlaceAndQuantum) {
 
 TEST(SliderSnapshot, RebuildsOnlyWhenTheSnapshotChanges) {
     AppState app;
-    app.slider_snapshot.fill(int64_min);
-    app.format = ColorFormat::HSL;
-    app.color = ColorState::default_record();
-    rebuild_sliders_if_changed(app, app.color.current_rgba8());
-    EXPECT_EQ(app.sliders[0].label, "H");
+    app.current.slider_snapshot.fill(int64_min);
+    app.current.format = ColorFormat::HSL;
+    app.current.color = ColorState::default_record();
+    rebuild_sliders_if_changed(app, app.current.color.current_rgba8());
+    EXPECT_EQ(app.current.sliders[0].label, "H");
 
     // A rebuild would replace the marked text.
-    app.sliders[0].text = "unchanged";
-    rebuild_sliders_if_changed(app, app.color.current_rgba8());
-    EXPECT_EQ(app.sliders[0].text, "unchanged");
+    app.current.sliders[0].text = "unchanged";
+    rebuild_sliders_if_changed(app, app.current.color.current_rgba8());
+    EXPECT_EQ(app.current.sliders[0].text, "unchanged");
 
     // Below the quantum of the HSL saturation: still no rebuild.
-    app.color.hsl_s += 0.00001f;
-    rebuild_sliders_if_changed(app, app.color.current_rgba8());
-    EXPECT_EQ(app.sliders[0].text, "unchanged");
+    app.current.color.hsl_s += 0.00001f;
+    rebuild_sliders_if_changed(app, app.current.color.current_rgba8());
+    EXPECT_EQ(app.current.sliders[0].text, "unchanged");
 
-    app.format = ColorFormat::RGBA;
-    rebuild_sliders_if_changed(app, app.color.current_rgba8());
-    EXPECT_EQ(app.sliders[0].label, "R");
-    EXPECT_NE(app.sliders[0].text, "unchanged");
+    app.current.format = ColorFormat::RGBA;
+    rebuild_sliders_if_changed(app, app.current.color.current_rgba8());
+    EXPECT_EQ(app.current.sliders[0].label, "R");
+    EXPECT_NE(app.current.sliders[0].text, "unchanged");
 }
 
 }  // namespace

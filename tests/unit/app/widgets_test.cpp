@@ -59,9 +59,9 @@ TEST(ChannelValue, SplitsPercentAndDegreeUnits) {
 
 TEST(ControlHot, DragOwnsTheHotState) {
     AppState app;
-    app.interactive = true;
-    app.mouse_x = 50;
-    app.mouse_y = 50;
+    app.frame.interactive = true;
+    app.frame.mouse_x = 50;
+    app.frame.mouse_y = 50;
     const Rect under_mouse{40, 40, 20, 20};
     const Rect elsewhere{200, 200, 20, 20};
     const DragTarget row0{DragKind::channel, 0};
@@ -72,12 +72,12 @@ TEST(ControlHot, DragOwnsTheHotState) {
     // Within the margin.
     EXPECT_TRUE(control_hot(app, row0, {58, 58, 10, 10}, 8));
 
-    app.drag = row1;  // another row is being dragged
+    app.interaction.drag = row1;  // another row is being dragged
     EXPECT_FALSE(control_hot(app, row0, under_mouse, 0));
     EXPECT_TRUE(control_hot(app, row1, elsewhere, 0));
 
-    app.drag = {};
-    app.interactive = false;
+    app.interaction.drag = {};
+    app.frame.interactive = false;
     EXPECT_FALSE(control_hot(app, row0, under_mouse, 0));
 }
 
