@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "desktop/loupe.h"
 #include "desktop/screen_geometry.h"
@@ -27,6 +28,10 @@ enum class PickStage { live, waiting, failed, chosen };
 struct PickProgress {
     PickStage stage = PickStage::live;
     float red = 0, green = 0, blue = 0;  // chosen: sRGB, 0..1
+    // failed: why, in words for a message, and whether it was the user who
+    // said no (in the desktop's own dialog).
+    std::string failure;
+    bool declined = false;
 };
 // Advances the pick; asked once a frame while it runs.
 PickProgress pick_progress();

@@ -51,6 +51,12 @@ uint64_t overlay_motion_count();
 // last call, at the image pixel where it happened.
 std::optional<OverlayPoint> take_overlay_click();
 
+// Waits up to `seconds` for an event of the overlay's windows (returns at
+// once when one is waiting), for a caller without a main window and frame
+// loop of its own (zedudoz pick), which then pumps them (pump_events).
+// Without any window it only sleeps.
+void wait_for_overlay_events(double seconds);
+
 // Shows the image with `bgra` (width x height, premultiplied B, G, R, A,
 // top-down) over it, its top-left corner at `position`.
 void present_overlay(const std::vector<uint8_t>& bgra, int32_t width, int32_t height,

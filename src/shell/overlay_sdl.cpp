@@ -149,6 +149,7 @@ OverlayRect desktop_bounds() {
 bool open_overlay(const Image& image) {
     destroy_all();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        prepare_video();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         g_overlay.own_video = true;
     }
@@ -215,6 +216,14 @@ std::optional<OverlayPoint> take_overlay_click() {
     std::optional<OverlayPoint> click = g_overlay.click;
     g_overlay.click.reset();
     return click;
+}
+
+void wait_for_overlay_events(double seconds) {
+    const int ms = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for pump_events
+    else
+        SDL_Delay(static_cast<uint32_t>(ms));
 }
 
 void present_overlay(const std::vector<uint8_t>& bgra, int32_t width, int32_t height,

@@ -41,7 +41,9 @@ bool open_window(const WindowConfig& config, std::string* error);
 void close_window();
 
 // Collects input since the previous call. Returns false once the window was
-// asked to close (the program then ends).
+// asked to close (the program then ends). Without the main window it serves
+// the overlay's windows (shell/overlay.h) and their keys, and returns false
+// once the program was asked to end (SDL turns SIGINT and SIGTERM into that).
 bool pump_events();
 
 // Ends the drawing layer's frame and presents it, unless it draws exactly what

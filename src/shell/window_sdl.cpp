@@ -387,6 +387,22 @@ bool show_window(std::string* error) {
 
 }  // namespace
 
+void prepare_video() {
+    // The first click into an inactive window counts, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A drag keeps reporting positions while the pointer is outside the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+#if defined(__linux__)
+    // The desktop integration speaks X11 and Wayland: a Wayland session gets
+    // native Wayland windows, anything else X11, and without either display
+    // the program stops with a message rather than running on some other
+    // video backend. SDL_VIDEODRIVER in the environment still overrides this.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11",
+                            SDL_HINT_DEFAULT);
+#endif
+}
+
 bool open_window(const WindowConfig& config, std::string* error) {
     auto fail = [error](const std::string& message) {
         if (error) *error = one_line(message);
@@ -395,19 +411,7 @@ bool open_window(const WindowConfig& config, std::string* error) {
     if (s.window) return fail("the window is already open");
     clock();
     SDL_SetMainReady();
-    // The first click into an inactive window counts, as on Windows.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // A drag keeps reporting positions while the pointer is outside the window.
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
-#if defined(__linux__)
-    // The desktop integration speaks X11 and Wayland: a Wayland session gets
-    // a native Wayland window, anything else X11, and without either display
-    // the program stops with a message rather than running on some other
-    // video backend. SDL_VIDEODRIVER in the environment still overrides this.
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11",
-                            SDL_HINT_DEFAULT);
-#endif
+    prepare_video();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot open a display: ") + SDL_GetError());
     if (headless_fallback()) {
@@ -505,7 +509,9 @@ bool pump_events() {
     s.chars.clear();
     s.next_char = 0;
     s.wheel = 0;
-    if (!s.window) return false;
+    // Without the main window the overlay may still have windows of its own
+    // (zedudoz pick): their events are served the same way.
+    if (!s.window && SDL_WasInit(SDL_INIT_VIDEO) == 0) return !s.quit_requested;
 
     overlay_upkeep();
     SDL_Event event;
@@ -587,7 +593,7 @@ bool pump_events() {
                 break;
         }
     }
-    update_framebuffer_size();
+    if (s.window) update_framebuffer_size();
     return !s.quit_requested;
 }
 

@@ -12,6 +12,9 @@ bool overlay_takes_event(const SDL_Event& event);
 // overlay_sdl.cpp: once per pump, before the events.
 void overlay_upkeep();
 
+// window_sdl.cpp: the hints every start of SDL's video takes, the main
+// window's or the overlay's alone.
+void prepare_video();
 // window_sdl.cpp: makes the main window's GL context current again after
 // another window drew with a context of its own.
 void make_main_context_current();

@@ -66,6 +66,24 @@ class ColorWindow:
                          what=f"the {hexcode(rgb)} window on the screen")
 
 
+def session_with_xwayland():
+    """A started session (the caller ends it) whose XWayland is up.
+    XWayland takes a free X display number below 33; on a machine busy with
+    other X servers it may find none for a while, and a new session tries
+    again."""
+    for attempt in range(3):
+        session = wh.Session()
+        session.__enter__()
+        try:
+            session.xwayland_display(timeout=15)
+            return session
+        except AssertionError:
+            log = session.session_log()
+            session.__exit__(None, None, None)
+            if attempt == 2:
+                raise AssertionError("XWayland did not start: " + log) from None
+
+
 class PickerOnWayland:
     """The cases, once per window system (the subclasses' video driver)."""
 
@@ -76,20 +94,7 @@ class PickerOnWayland:
         missing = wh.missing_tools()
         if missing:
             self.fail("missing: " + ", ".join(missing))
-        # XWayland takes a free X display number below 33; on a machine
-        # busy with other X servers it may find none for a while, and a
-        # new session tries again.
-        for attempt in range(3):
-            self.session = wh.Session()
-            self.session.__enter__()
-            try:
-                self.session.xwayland_display(timeout=15)
-                break
-            except AssertionError:
-                log = self.session.session_log()
-                self.session.__exit__(None, None, None)
-                if attempt == 2:
-                    raise AssertionError("XWayland did not start: " + log) from None
+        self.session = session_with_xwayland()
         self.addCleanup(self.session.__exit__, None, None, None)
         self.windows = [ColorWindow(self.session, LEFT_WINDOW, RED),
                         ColorWindow(self.session, RIGHT_WINDOW, GREEN)]

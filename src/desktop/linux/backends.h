@@ -6,10 +6,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "desktop/loupe.h"
 #include "desktop/picker.h"
 #include "desktop/screen_geometry.h"
+
+namespace desktop {
+
+// Whether the program runs in a Wayland session (WAYLAND_DISPLAY is set).
+bool wayland_session();
+
+}  // namespace desktop
 
 namespace desktop::x11 {
 
@@ -65,11 +73,17 @@ bool screen_pick_available();
 void take_pick_keyboard();
 PickKeys read_pick_keys();
 void wait_for_pick_events(double seconds);
+// Keeps the clipboard after the process ends (see clipboard_keeper.h).
+bool keep_clipboard_text(const std::string& utf8);
 }
 
 namespace desktop::portal {
 ZED_PICKER_OPERATIONS
 PickProgress pick_progress();
+// zedudoz pick's keys and events: the overlay's, through the shell.
+void take_pick_keyboard();
+PickKeys read_pick_keys();
+void wait_for_pick_events(double seconds);
 }
 
 #undef ZED_PICKER_OPERATIONS

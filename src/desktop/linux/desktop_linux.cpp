@@ -21,15 +21,15 @@ namespace {
 
 bool wayland_window() { return shell::window_system() == shell::WindowSystem::wayland; }
 
-bool wayland_session() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return display && *display;
-}
-
 // Chosen when a pick starts and kept until the next one.
 bool g_portal_pick = false;
 
 }  // namespace
+
+bool wayland_session() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display;
+}
 
 void init_desktop() { x11::init_desktop(); }
 
@@ -96,14 +96,14 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
     g_portal_pick ? portal::present_loupe(bitmap, position) : x11::present_loupe(bitmap, position);
 }
 
-// zedudoz pick reads the screen itself; on a Wayland session no client
-// may, and showing the screenshot portal's image without the main window's
-// frame loop is not done yet.
-bool screen_pick_available() {
-    return !wayland_session() && x11::screen_pick_available() && !x11::server_is_xwayland();
+// zedudoz pick: on an X session it grabs the X keyboard; on a Wayland
+// session the overlay over the portal's screenshot gets the keys.
+bool screen_pick_available() { return wayland_session() || x11::screen_pick_available(); }
+void take_pick_keyboard() { g_portal_pick ? portal::take_pick_keyboard() : x11::take_pick_keyboard(); }
+PickKeys read_pick_keys() { return g_portal_pick ? portal::read_pick_keys() : x11::read_pick_keys(); }
+
+void wait_for_pick_events(double seconds) {
+    g_portal_pick ? portal::wait_for_pick_events(seconds) : x11::wait_for_pick_events(seconds);
 }
-void take_pick_keyboard() { x11::take_pick_keyboard(); }
-PickKeys read_pick_keys() { return x11::read_pick_keys(); }
-void wait_for_pick_events(double seconds) { x11::wait_for_pick_events(seconds); }
 
 }  // namespace desktop

@@ -28,6 +28,9 @@ struct PortalPicker {
     // from: a click there picks the nudged cursor.
     uint64_t motions_seen = 0;
     ScreenPoint pointer_seen;
+    // zedudoz pick: the process was asked to end (a signal, or the
+    // compositor closing the overlay), which ends the pick as Esc does.
+    bool asked_to_end = false;
 };
 
 PortalPicker g_picker;
@@ -43,21 +46,25 @@ bool read_file(const std::string& path, std::vector<uint8_t>* out) {
     return ok;
 }
 
-// Decodes the screenshot and shows it; false when it cannot be read or
+// Decodes the screenshot and shows it; why not, when it cannot be read or
 // does not cover the desktop.
-bool show_screenshot(const std::string& uri) {
+std::optional<std::string> show_screenshot(const std::string& uri) {
     const std::optional<std::string> path = file_uri_path(uri);
+    if (!path) return "the screenshot is not a local file: " + uri;
     std::vector<uint8_t> bytes;
     std::string error;
     shell::Image image;
-    if (!path || !read_file(*path, &bytes) ||
-        !shell::decode_png(bytes.data(), bytes.size(), &image, &error))
-        return false;
+    if (!read_file(*path, &bytes)) return "the screenshot " + *path + " cannot be read";
+    if (!shell::decode_png(bytes.data(), bytes.size(), &image, &error))
+        return "the screenshot " + *path + " is not a PNG image";
     const shell::OverlayRect desktop = shell::desktop_bounds();
-    if (image.width < desktop.width || image.height < desktop.height) return false;
-    if (!shell::open_overlay(image)) return false;
+    if (image.width < desktop.width || image.height < desktop.height)
+        return "the screenshot does not cover the screen";
+    if (!shell::open_overlay(image)) return "no window can be shown over the screen";
+    // Shown at once, loupe or not (zedudoz pick --no-loupe has none).
+    shell::present_overlay({}, 0, 0, {});
     g_picker.image = std::move(image);
-    return true;
+    return std::nullopt;
 }
 
 // Follows the overlay's pointer once it moved since the cursor was taken.
@@ -96,23 +103,24 @@ PickProgress pick_progress() {
     if (!g_picker.waiting) return {};
     const PortalResult result = poll_request(shell::clock());
     switch (result.kind) {
-        case PortalResult::Kind::pending: return {PickStage::waiting};
+        case PortalResult::Kind::pending: return {PickStage::waiting, 0, 0, 0, {}, false};
         case PortalResult::Kind::color:
             g_picker.waiting = false;
             return {PickStage::chosen, static_cast<float>(result.red),
-                    static_cast<float>(result.green), static_cast<float>(result.blue)};
-        case PortalResult::Kind::image:
-            if (show_screenshot(result.image_path)) {
-                g_picker.waiting = false;
+                    static_cast<float>(result.green), static_cast<float>(result.blue), {}, false};
+        case PortalResult::Kind::image: {
+            g_picker.waiting = false;
+            std::optional<std::string> failure = show_screenshot(result.image_path);
+            if (!failure) {
                 follow_pointer();
                 return {};
             }
-            g_picker.waiting = false;
-            return {PickStage::failed};
+            return {PickStage::failed, 0, 0, 0, std::move(*failure), false};
+        }
         case PortalResult::Kind::failed: break;
     }
     g_picker.waiting = false;
-    return {PickStage::failed};
+    return {PickStage::failed, 0, 0, 0, result.failure, result.declined};
 }
 
 void stop_screen_pick() { end(); }
@@ -172,6 +180,30 @@ LoupeAnchor loupe_anchor() {
 
 void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position) {
     shell::present_overlay(bitmap.bgra, loupe_width, loupe_height, {position.x, position.y});
+}
+
+// zedudoz pick has no main window: the overlay's windows take the keyboard
+// focus when they show (before that no key reaches the program), and the
+// shell serves their events.
+void take_pick_keyboard() {}
+
+PickKeys read_pick_keys() {
+    using shell::Key;
+    const auto pressed = [](Key a, Key b) { return shell::key_pressed(a) || shell::key_pressed(b); };
+    PickKeys keys;
+    keys.left = shell::key_down(Key::left);
+    keys.right = shell::key_down(Key::right);
+    keys.up = shell::key_down(Key::up);
+    keys.down = shell::key_down(Key::down);
+    keys.escape = shell::key_pressed(Key::escape) || g_picker.asked_to_end;
+    keys.zoom = (pressed(Key::plus, Key::keypad_plus) ? 1 : 0) -
+                (pressed(Key::minus, Key::keypad_minus) ? 1 : 0);
+    return keys;
+}
+
+void wait_for_pick_events(double seconds) {
+    shell::wait_for_overlay_events(seconds);
+    if (!shell::pump_events()) g_picker.asked_to_end = true;
 }
 
 }  // namespace desktop::portal

@@ -30,6 +30,8 @@ struct Request {
     double started = 0;
     unsigned serial = 0;
     std::string path;  // the request object whose Response we wait for
+    // Why the screenshot was not had, when the color pick is asked instead.
+    std::string screenshot_failure;
     PortalResult result;
 };
 
@@ -46,16 +48,30 @@ void finish(PortalResult result) {
     g_request.result = std::move(result);
 }
 
-void fail() { finish({PortalResult::Kind::failed, {}, 0, 0, 0}); }
+void fail(std::string why, bool declined = false) {
+    if (!g_request.screenshot_failure.empty())
+        why = g_request.screenshot_failure + "; the desktop's color picker: " + why;
+    PortalResult result{PortalResult::Kind::failed, {}, 0, 0, 0, std::move(why), declined};
+    finish(std::move(result));
+}
 
 bool ask(Stage stage);
 
 // Where the screenshot is refused or missing, the desktop's own picker.
-void screenshot_failed() {
-    if (g_request.stage == Stage::screenshot)
+void screenshot_failed(const std::string& why) {
+    if (g_request.stage == Stage::screenshot) {
+        g_request.screenshot_failure = "the screenshot portal " + why;
         ask(Stage::pick_color);
-    else
-        fail();
+    } else {
+        fail(why);
+    }
+}
+
+// A method call's error, as a reason.
+std::string error_text(sd_bus_message* message) {
+    const sd_bus_error* error = sd_bus_message_get_error(message);
+    const char* text = error ? (error->message ? error->message : error->name) : nullptr;
+    return text ? std::string("answered \"") + text + "\"" : "answered with an error";
 }
 
 // Reads a Response's results: "uri" for a screenshot, "color" for a pick.
@@ -84,16 +100,18 @@ int on_response(sd_bus_message* message, void*, sd_bus_error*) {
     }
     if (g_request.stage == Stage::screenshot) {
         if (code == 0 && !uri.empty())
-            finish({PortalResult::Kind::image, uri, 0, 0, 0});
+            finish({PortalResult::Kind::image, uri, 0, 0, 0, {}, false});
         else if (code == response_cancelled)
-            fail();  // the user said no; asking again would ask twice
+            fail("the screenshot was cancelled", true);  // asking again would ask twice
         else
-            screenshot_failed();
+            screenshot_failed(code == 0 ? "gave no image" : "refused the screenshot");
     } else if (g_request.stage == Stage::pick_color) {
         if (code == 0 && has_color)
-            finish({PortalResult::Kind::color, {}, rgb[0], rgb[1], rgb[2]});
+            finish({PortalResult::Kind::color, {}, rgb[0], rgb[1], rgb[2], {}, false});
+        else if (code == response_cancelled)
+            fail("cancelled", true);
         else
-            fail();
+            fail(code == 0 ? "gave no color" : "refused");
     }
     return 0;
 }
@@ -102,12 +120,12 @@ int on_response(sd_bus_message* message, void*, sd_bus_error*) {
 // handle token may name another one than the path we predicted.
 int on_reply(sd_bus_message* message, void*, sd_bus_error*) {
     if (sd_bus_message_is_method_error(message, nullptr)) {
-        screenshot_failed();
+        screenshot_failed(error_text(message));
         return 0;
     }
     const char* path = nullptr;
     if (sd_bus_message_read(message, "o", &path) < 0 || !path) {
-        screenshot_failed();
+        screenshot_failed("gave no request object");
         return 0;
     }
     if (g_request.path != path) {
@@ -116,7 +134,7 @@ int on_reply(sd_bus_message* message, void*, sd_bus_error*) {
         if (sd_bus_match_signal_async(g_request.bus, &g_request.match, nullptr, path,
                                       request_interface, "Response", on_response, nullptr,
                                       nullptr) < 0)
-            screenshot_failed();
+            screenshot_failed("cannot be listened to");
     }
     return 0;
 }
@@ -128,7 +146,7 @@ bool ask(Stage stage) {
     g_request.stage = stage;
     const char* unique = nullptr;
     if (sd_bus_get_unique_name(g_request.bus, &unique) < 0 || !unique) {
-        fail();
+        fail("the D-Bus session bus gave no name");
         return false;
     }
     const std::string token = "zedudoz" + std::to_string(++g_request.serial);
@@ -149,8 +167,11 @@ bool ask(Stage stage) {
                                          token.c_str());
     }
     if (r < 0) {
-        if (stage == Stage::screenshot) return ask(Stage::pick_color);
-        fail();
+        if (stage == Stage::screenshot) {
+            screenshot_failed("cannot be called");
+            return g_request.stage != Stage::done;
+        }
+        fail("cannot be called");
         return false;
     }
     return true;
@@ -182,24 +203,26 @@ void start_request(double now) {
     g_request.started = now;
     g_request.result = {};
     g_request.path.clear();
+    g_request.screenshot_failure.clear();
     // No session bus (none running, or no address) fails here or in the
     // first poll; both end the pick.
     if (sd_bus_open_user(&g_request.bus) < 0) {
         g_request.bus = nullptr;
-        fail();
+        fail("there is no D-Bus session bus");
         return;
     }
     g_request.stage = Stage::connecting;
 }
 
 PortalResult poll_request(double now) {
-    if (g_request.stage == Stage::none) return {PortalResult::Kind::failed, {}, 0, 0, 0};
+    if (g_request.stage == Stage::none)
+        return {PortalResult::Kind::failed, {}, 0, 0, 0, "no request was made", false};
     if (g_request.stage != Stage::done && g_request.bus) {
         // Each call handles one message; what is not waiting returns 0.
         for (int i = 0; i < 64; ++i) {
             const int r = sd_bus_process(g_request.bus, nullptr);
             if (r < 0) {
-                fail();
+                fail("the D-Bus session bus connection broke");
                 break;
             }
             if (r == 0) break;
@@ -208,14 +231,17 @@ PortalResult poll_request(double now) {
         if (g_request.stage == Stage::connecting) {
             const int ready = sd_bus_is_ready(g_request.bus);
             if (ready < 0 || sd_bus_is_open(g_request.bus) <= 0)
-                fail();
+                fail("there is no D-Bus session bus");
             else if (ready > 0)
                 ask(Stage::screenshot);
         }
     }
     if (g_request.stage != Stage::done && portal_timed_out(g_request.started, now)) {
         close_portal_request();
-        fail();
+        const std::string within =
+            " within " + std::to_string(static_cast<int>(portal_timeout_seconds)) + " s";
+        fail(g_request.stage == Stage::pick_color ? "no answer" + within
+                                                  : "the screenshot portal did not answer" + within);
     }
     if (g_request.stage == Stage::done) close_bus();
     return g_request.stage == Stage::done ? g_request.result : PortalResult{};

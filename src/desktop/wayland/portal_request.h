@@ -13,6 +13,9 @@ struct PortalResult {
     Kind kind = Kind::pending;
     std::string image_path;  // image: the screenshot's file
     double red = 0, green = 0, blue = 0;  // color: sRGB, 0..1
+    // failed: why, in words for a message, and whether the user said no.
+    std::string failure;
+    bool declined = false;
 };
 
 // Starts a request at `now` (the frame clock), closing one still open.

@@ -6,6 +6,10 @@
 
 namespace desktop {
 
+KeeperSplit split_for_clipboard_keeper() { return {}; }
+
+void end_clipboard_keeper_command(int) {}
+
 bool keep_clipboard_text(const std::string& utf8) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
                                            nullptr, 0);

@@ -3,7 +3,7 @@
 // to the clipboard manager (ICCCM's SAVE_TARGETS) when one runs, and
 // otherwise serves requests until another client takes the clipboard. The
 // parent returns once the child owns it.
-#include "desktop/clipboard_keeper.h"
+#include "desktop/linux/backends.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 
-namespace desktop {
+namespace desktop::x11 {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool keep_clipboard_text(const std::string& utf8) {
     return told && owned == 1;
 }
 
-}  // namespace desktop
+}  // namespace desktop::x11
