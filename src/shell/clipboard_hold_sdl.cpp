@@ -3,6 +3,8 @@
 // until the window system tells it another client took over.
 #include "shell/clipboard_hold.h"
 
+#include <string_view>
+
 #include "shell/overlay.h"
 #include "shell/window.h"
 #include "shell/window_sdl_internal.h"
@@ -32,6 +34,8 @@ bool still_held() {
 
 bool hold_clipboard_text(const std::string& utf8) {
     if (g_held.held || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "wayland") return false;
     // One more reference on the video subsystem: the overlay's close then
     // leaves the connection open.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

@@ -151,19 +151,34 @@ class PickCommandOnWayland(unittest.TestCase):
             self.assertEqual(c.files(), [])
 
     def test_copy_keeps_the_clipboard_after_the_end(self):
-        with wh.Session() as s:
-            c = self.command(s, "--copy")
-            wait_for_loupe(s, c)
-            s.move(*BACKGROUND_POINT)
-            s.click(1)
-            self.assertEqual(c.finish(), (0, (hexcode(wh.BACKGROUND) + "\n").encode(), b""))
-            self.assertEqual(s.clipboard(), hexcode(wh.BACKGROUND))
-            self.assertTrue(c.keepers(), "a process keeps the clipboard")
-            self.assertEqual(c.files(), [])
-            # Another client copies: the keeper is no longer needed.
-            s.popen(["wl-copy", "--foreground", "other"])
-            harness.wait_for(lambda: not c.keepers(), timeout=30, what="the clipboard keeper to end")
-            self.assertEqual(s.clipboard(), "other")
+        # Natively the process that picked keeps it; an X11 program under
+        # XWayland that was not told about the Wayland session hands it to
+        # an X11 keeper, which the compositor's bridge must accept.
+        cases = [("native Wayland", False), ("XWayland without WAYLAND_DISPLAY", True)]
+        for name, xwayland in cases:
+            with self.subTest(name):
+                s = session_with_xwayland() if xwayland else wh.Session().__enter__()
+                try:
+                    env = {"DISPLAY": s.xwayland_display(), "WAYLAND_DISPLAY": None} if xwayland else {}
+                    c = PickCommand(s, "--copy", env=env)
+                    try:
+                        wait_for_loupe(s, c)
+                        s.move(*BACKGROUND_POINT)
+                        s.click(1)
+                        self.assertEqual(c.finish(),
+                                         (0, (hexcode(wh.BACKGROUND) + "\n").encode(), b""))
+                        self.assertEqual(s.clipboard(), hexcode(wh.BACKGROUND))
+                        self.assertTrue(c.keepers(), "a process keeps the clipboard")
+                        self.assertEqual(c.files(), [])
+                        # Another client copies: the keeper is no longer needed.
+                        s.popen(["wl-copy", "--foreground", "other"])
+                        harness.wait_for(lambda: not c.keepers(), timeout=30,
+                                         what="the clipboard keeper to end")
+                        self.assertEqual(s.clipboard(), "other")
+                    finally:
+                        c.stop()
+                finally:
+                    s.__exit__(None, None, None)
 
     def test_refused_screenshot(self):
         with wh.Session(portal="none") as s:

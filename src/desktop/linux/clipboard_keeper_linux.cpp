@@ -73,8 +73,11 @@ KeeperSplit split_for_clipboard_keeper() {
     return split;
 }
 
+// After a split the overlay may still be an X11 window (SDL_VIDEODRIVER=x11
+// under XWayland): then the X11 keeper takes the text over.
 bool keep_clipboard_text(const std::string& utf8) {
-    return g_child.report >= 0 ? shell::hold_clipboard_text(utf8) : x11::keep_clipboard_text(utf8);
+    return (g_child.report >= 0 && shell::hold_clipboard_text(utf8)) ||
+           x11::keep_clipboard_text(utf8);
 }
 
 void end_clipboard_keeper_command(int status) {

@@ -20,6 +20,8 @@ namespace {
 // How long a clipboard manager may take to copy the text before the child
 // serves it on its own.
 constexpr int manager_patience_ms = 5000;
+// XWayland: how long the child waits for the Wayland bridge's first request.
+constexpr int bridge_patience_ms = 2000;
 
 struct Atoms {
     Atom clipboard, targets, utf8, text, text_plain, manager, save_targets, property, save_list;
@@ -78,10 +80,20 @@ void answer(Display* display, const XSelectionRequestEvent& request, const Atoms
 
 // The child: owns the clipboard, tells the parent (one byte, 1 when it owns
 // it), then serves until it is no longer needed.
-int serve(const std::string& text, int ready) {
-    const auto report = [ready](char owned) {
+//
+// On XWayland the compositor's window manager (wlroots') passes an X
+// selection on to the Wayland clipboard only if an X window has the focus
+// when the owner answers its first request: so the parent, whose window
+// has it, hears from the child once that request is answered. The same
+// window manager owns CLIPBOARD_MANAGER and answers SAVE_TARGETS at once
+// without saving anything, so there the child serves on its own.
+int serve(const std::string& text, int ready, bool xwayland) {
+    bool reported = false;
+    const auto report = [ready, &reported](char owned) {
+        if (reported) return;
         (void)!write(ready, &owned, 1);
         close(ready);
+        reported = true;
     };
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -97,9 +109,9 @@ int serve(const std::string& text, int ready) {
         report(0);
         return 1;
     }
-    report(1);
+    if (!xwayland) report(1);
 
-    bool handing_over = XGetSelectionOwner(display, atoms.manager) != None;
+    bool handing_over = !xwayland && XGetSelectionOwner(display, atoms.manager) != None;
     if (handing_over) {
         // The targets to save, in a property the manager reads and answers with.
         const Atom saved[] = {atoms.utf8, XA_STRING, atoms.text_plain};
@@ -112,13 +124,18 @@ int serve(const std::string& text, int ready) {
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     for (;;) {
         if (XPending(display) == 0) {
-            if (poll(&fd, 1, handing_over ? manager_patience_ms : -1) == 0) handing_over = false;
+            const int patience = !reported ? bridge_patience_ms : handing_over ? manager_patience_ms : -1;
+            if (poll(&fd, 1, patience) == 0) {
+                handing_over = false;
+                report(1);
+            }
             if (XPending(display) == 0) continue;
         }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == SelectionRequest) {
             answer(display, event.xselectionrequest, atoms, text);
+            report(1);
         } else if (event.type == SelectionClear) {
             break;  // another client has the clipboard now
         } else if (event.type == SelectionNotify && event.xselection.selection == atoms.manager) {
@@ -128,6 +145,7 @@ int serve(const std::string& text, int ready) {
             handing_over = false;
         }
     }
+    report(1);
     XCloseDisplay(display);
     return 0;
 }
@@ -135,6 +153,7 @@ int serve(const std::string& text, int ready) {
 }  // namespace
 
 bool keep_clipboard_text(const std::string& utf8) {
+    const bool xwayland = server_is_xwayland();
     int ready[2];
     if (pipe(ready) != 0) return false;
     const pid_t child = fork();
@@ -156,7 +175,7 @@ bool keep_clipboard_text(const std::string& utf8) {
         for (int fd = 3; fd < last; ++fd) {
             if (fd != ready[1]) close(fd);
         }
-        _exit(serve(utf8, ready[1]));
+        _exit(serve(utf8, ready[1], xwayland));
     }
     close(ready[1]);
     char owned = 0;
