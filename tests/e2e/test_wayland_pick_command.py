@@ -188,14 +188,33 @@ class PickCommandOnWayland(unittest.TestCase):
             self.assertEqual((status, out), (2, b""))
             self.assertIn(b"zedudoz: cannot pick: the screenshot portal answered", err)
             self.assertIn(b"org.freedesktop.portal.Desktop", err)
-            # A portal that refuses screenshots: the desktop's own picker's color.
-            portal = FakePortal(s, "refuse", "0.2,0.4,0.6")
-            try:
-                c = self.command(s)
-                self.assertEqual(c.finish(), (0, b"#336699\n", b""))
-                self.assertEqual(portal.calls, ["Screenshot", "PickColor"])
-            finally:
-                portal.stop()
+            cases = [
+                # Screenshots refused: the desktop's own picker's color.
+                (("refuse", "0.2,0.4,0.6"), ["Screenshot", "PickColor"], (0, b"#336699\n", b"")),
+                # Both refused: why, and status 2.
+                (("code", "2"), ["Screenshot", "PickColor"],
+                 (2, b"", b"zedudoz: cannot pick: the screenshot portal refused the screenshot; "
+                          b"the desktop's color picker: refused\n")),
+                # The user said no in the desktop's dialog: as Esc, and no
+                # second dialog.
+                (("code", "1"), ["Screenshot"], (1, b"", b"")),
+            ]
+            for args, calls, result in cases:
+                with self.subTest(args):
+                    portal = FakePortal(s, *args)
+                    try:
+                        c = self.command(s)
+                        self.assertEqual(c.finish(), result)
+                        self.assertEqual(portal.calls, calls)
+                    finally:
+                        portal.stop()
+
+    def test_a_signal_ends_the_pick_as_esc_does(self):
+        with wh.Session() as s:
+            c = self.command(s)
+            wait_for_loupe(s, c)
+            c.proc.terminate()
+            self.assertEqual(c.finish(), (1, b"", b""))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
  *   fake_portal silent        take requests, never answer them
  *   fake_portal refuse R,G,B  refuse screenshots; PickColor answers R,G,B
  *   fake_portal uri URI       answer screenshots with URI
+ *   fake_portal code N        answer every call with response code N and no
+ *                             results (1: the user cancelled, 2: refused)
  *
  * Prints "ready" once it owns the portal's name, then a line per call it
  * gets ("Screenshot", "PickColor", "Close"). */
@@ -58,6 +60,9 @@ static int answer(sd_bus_message *m, int pick_color) {
     if ((r = sd_bus_reply_method_return(m, "o", path)) < 0) return r;
     sd_bus *bus = sd_bus_message_get_bus(m);
     if (strcmp(mode, "silent") == 0) return 0;
+    if (strcmp(mode, "code") == 0)
+        return sd_bus_emit_signal(bus, path, "org.freedesktop.portal.Request", "Response", "ua{sv}",
+                                  (uint32_t)strtoul(argument, NULL, 10), 0);
     if (!pick_color && strcmp(mode, "uri") == 0)
         return sd_bus_emit_signal(bus, path, "org.freedesktop.portal.Request", "Response", "ua{sv}",
                                   0u, 1, "uri", "s", argument);
@@ -104,7 +109,7 @@ static const sd_bus_vtable request_vtable[] = {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: fake_portal silent | refuse R,G,B | uri URI\n");
+        fprintf(stderr, "usage: fake_portal silent | refuse R,G,B | uri URI | code N\n");
         return 2;
     }
     mode = argv[1];
