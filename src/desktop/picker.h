@@ -21,9 +21,10 @@ namespace desktop {
 void start_screen_pick();
 // Where a started pick stands. Where the screen is read directly the pick
 // is live at once. Where it comes from the desktop's screenshot service the
-// pick waits for the image (nothing else of this interface is asked then),
-// and may end without one: failed (no service, refused, unreadable image,
-// no answer in time) or with a color the desktop's own picker chose.
+// pick waits for the image (of the rest of this interface only
+// wait_for_pick_events is asked then), and may end without one: failed (no
+// service, refused, unreadable image, no answer in time) or with a color
+// the desktop's own picker chose.
 enum class PickStage { live, waiting, failed, chosen };
 struct PickProgress {
     PickStage stage = PickStage::live;
@@ -68,7 +69,8 @@ void present_loupe(const LoupeBitmap& bitmap, ScreenPoint position);
 bool screen_pick_available();
 
 // A pick without a window of the program's own (zedudoz pick) has no
-// keyboard focus: its keys come through the desktop layer.
+// keyboard focus on X11 and Windows, and on Wayland only the overlay's:
+// its keys come through the desktop layer.
 struct PickKeys {
     bool left = false, right = false, up = false, down = false;  // held, or tapped since the last read
     bool escape = false;  // pressed since the last read
@@ -76,11 +78,14 @@ struct PickKeys {
 };
 // X11: grabs the keyboard on the root window, tried again at each read
 // until it succeeds (a hotkey daemon may hold it for a moment); Windows:
-// reads the keys' states. stop_screen_pick ends it.
+// reads the keys' states; Wayland: the keys of the overlay over the
+// screenshot, which has the focus once it shows (a quit request, such as
+// SIGTERM, reads as Esc). stop_screen_pick ends it.
 void take_pick_keyboard();
 PickKeys read_pick_keys();
 // Waits up to `seconds` for the desktop's events and serves them (on
-// Windows the click hook runs inside the message pump).
+// Windows the click hook runs inside the message pump; on Wayland the
+// shell pumps the overlay's events).
 void wait_for_pick_events(double seconds);
 
 }  // namespace desktop
