@@ -143,8 +143,35 @@ def cursor_name(xserver):
         x11.XCloseDisplay(display)
 
 
+def pointer_position(display):
+    """Where the pointer is on the screen of `display` (":N"), as (x, y), from
+    one XQueryPointer. 'xdotool getmouselocation' also looks up the client
+    window under the pointer and fails with BadWindow when that window goes
+    away meanwhile (a loupe that moves, Wine's windows)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError(f"cannot open the display {display}")
+    try:
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y, wx, wy = ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        x11.XQueryPointer(connection, x11.XDefaultRootWindow(connection), ctypes.byref(root),
+                          ctypes.byref(child), ctypes.byref(x), ctypes.byref(y), ctypes.byref(wx),
+                          ctypes.byref(wy), ctypes.byref(mask))
+        return x.value, y.value
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 class XServer:
-    """An Xvfb server on a display number it chooses itself."""
+    """An Xvfb server on a free display number."""
 
     def __init__(self, width=1280, height=1024):
         self.width = width

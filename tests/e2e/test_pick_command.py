@@ -48,15 +48,23 @@ class KeyboardProbe:
         self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XGrabServer.argtypes = [ctypes.c_void_p]
+        self.x11.XUngrabServer.argtypes = [ctypes.c_void_p]
         self.display = self.x11.XOpenDisplay(env["DISPLAY"].encode())
         self.root = self.x11.XDefaultRootWindow(self.display)
 
     def tap(self, name):
-        """Presses and releases a key in one request burst, as a quick tap
-        can arrive between two frames."""
+        """Presses and releases a key between two frames of the pick, as a
+        quick tap can arrive. One request burst alone may still be cut in
+        two on a busy machine (the server can turn to other clients after
+        the press), and a release the pick reads more than a nudge interval
+        after the press makes the key held: with the server grabbed, the
+        pick's next round trip comes after the release."""
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        self.x11.XGrabServer(self.display)
         self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
         self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XUngrabServer(self.display)
         self.x11.XFlush(self.display)
 
     def held_by_another(self):
@@ -111,7 +119,12 @@ class PickCommand(unittest.TestCase):
         self.xdotool("mousemove", EDGE - 1, 300)
         harness.wait_for(lambda: loupe_window(self.x_program()), what="the loupe")
         self.probe.tap("Right")
-        harness.wait_for(lambda: self.pointer() == (EDGE, 300), what="the nudge")
+        seen = []
+        try:
+            harness.wait_for(lambda: seen.append(self.pointer()) or seen[-1] == (EDGE, 300),
+                             what="the nudge")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; pointer positions seen: {sorted(set(seen))}") from None
         self.xdotool("click", 1)
         self.assertEqual(self.finish(proc), (0, (ROOT + "\n").encode(), b""))
         self.assert_no_state_files()
@@ -181,10 +194,7 @@ class PickCommand(unittest.TestCase):
         return [line for line in out.splitlines() if self.dir.exe in line]
 
     def pointer(self):
-        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.x.env(),
-                             capture_output=True, text=True, timeout=10).stdout
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"])
+        return harness.pointer_position(self.x.display)
 
     def x_program(self):
         """What loupe_window needs of a program: its environment."""

@@ -140,9 +140,7 @@ class WineProgram:
         self.xdotool("key", "--window", self.window, *names)
 
     def pointer(self):
-        out = self.xdotool("getmouselocation", "--shell")
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"])
+        return harness.pointer_position(self.env["DISPLAY"])
 
     def move(self, x, y):
         self.xdotool("mousemove", x, y)
