@@ -64,14 +64,20 @@ class PaletteStrip(unittest.TestCase):
             self.assertEqual(self.line("palette.txt", 2), "10, 20, 30, 255")
 
     def test_wheel_and_scrollbar_scroll_the_strip(self):
-        self.dir.write("palette.txt", palette_with({10: "0, 200, 0, 255"}))
+        # Every second slot up to the green one has a color of its own, so
+        # each notch's landing place shows.
+        marks = {k: (20 * k, 40, 120, 255) for k in (2, 4, 6, 8)}
+        slots = {k: ", ".join(map(str, rgba)) for k, rgba in marks.items()}
+        self.dir.write("palette.txt", palette_with({**slots, 10: "0, 200, 0, 255"}))
+        marks[10] = GREEN
         with harness.XServer() as x, harness.Program(x, self.dir) as p:
             p.move(*slot_centre(0))
             p.wait_pixel(*slot_centre(0), (58, 58, 54, 255))  # the hovered empty slot
-            # Each notch towards the user moves two slots on.
-            for _ in range(5):
+            # Each notch towards the user moves two slots on. One notch, then
+            # its effect: notches that share a frame count as one.
+            for k in (2, 4, 6, 8, 10):
                 p.xdotool("click", 5)
-            p.wait_pixel(*slot_centre(10, scroll=10), GREEN)
+                p.wait_pixel(*slot_centre(k, scroll=k), marks[k])
 
             # The thumb's centre follows the mouse: 9 units right of its
             # first centre is 9 / 166 x 92 = 4.99 slots.
