@@ -6,6 +6,7 @@ import contextlib
 import ctypes
 import ctypes.util
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -191,11 +192,18 @@ class XServer:
     def _start(self, errors):
         self.log = tempfile.TemporaryFile()
         read_fd, write_fd = os.pipe()
+        # A number of our own choosing, far above the ones XWayland may take
+        # (0 to 32, the first free one): Xvfb left to choose takes the
+        # lowest free number too, and a busy machine's Xvfb servers could
+        # leave a sway session's XWayland none. A number in use makes this
+        # server fail at once, and the next try draws another. -displayfd
+        # still says when the server accepts connections.
+        number = random.randrange(1000, 30000)
         # -noreset: by default the server resets when its last client leaves
         # (the readiness probe below, a tool between two steps of a test), and
         # it drops a connection that arrives during the reset.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+            ["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
              f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write_fd)
