@@ -382,16 +382,19 @@ def run(cmd, env, timeout=30, check=True):
 
 def read_xwd(data):
     """Decodes an xwd ZPixmap dump of a 24/32-bit TrueColor window into
-    (width, height, rows of RGBA bytes)."""
+    (width, height, rows of RGBA bytes). xwd writes 32 bits per pixel for
+    such a window mostly, but 24 at times (one dump in 30 of a loupe that
+    moves over the screen): both are read."""
     header = struct.unpack(">25I", data[:100])
     header_size, width, height = header[0], header[4], header[5]
     byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
     red_mask, green_mask, blue_mask = header[14], header[15], header[16]
     ncolors = header[19]
-    if bits_per_pixel != 32:
+    if bits_per_pixel not in (24, 32):
         raise ValueError(f"unsupported xwd depth {bits_per_pixel}")
+    size = bits_per_pixel // 8
     offset = header_size + ncolors * 12
-    fmt = "<I" if byte_order == 0 else ">I"
+    order = "little" if byte_order == 0 else "big"
 
     def shift_of(mask):
         return (mask & -mask).bit_length() - 1
@@ -400,10 +403,10 @@ def read_xwd(data):
     rows = []
     for y in range(height):
         start = offset + y * bytes_per_line
-        line = data[start:start + width * 4]
+        line = data[start:start + width * size]
         out = bytearray(width * 4)
         for x in range(width):
-            (v,) = struct.unpack_from(fmt, line, x * 4)
+            v = int.from_bytes(line[x * size:x * size + size], order)
             out[x * 4] = (v >> rs) & 255
             out[x * 4 + 1] = (v >> gs) & 255
             out[x * 4 + 2] = (v >> bs) & 255
