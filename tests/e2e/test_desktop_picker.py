@@ -73,8 +73,7 @@ class XRRScreenResources(ctypes.Structure):
 
 
 class Xlib:
-    """Direct pointer queries and XTest key events (fast enough to release an
-    arrow key right after its first nudge), and XRandR monitors."""
+    """Direct pointer queries, XTest key taps and XRandR monitors."""
 
     def __init__(self, display):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -96,6 +95,8 @@ class Xlib:
         self.x11.XInternAtom.restype = ctypes.c_ulong
         self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XGrabServer.argtypes = [ctypes.c_void_p]
+        self.x11.XUngrabServer.argtypes = [ctypes.c_void_p]
         self.xrandr = ctypes.CDLL(ctypes.util.find_library("Xrandr") or "libXrandr.so.2")
         self.xrandr.XRRGetScreenResources.restype = ctypes.POINTER(XRRScreenResources)
         self.xrandr.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -122,9 +123,17 @@ class Xlib:
                                ctypes.byref(wy), ctypes.byref(mask))
         return rx.value, ry.value
 
-    def key(self, name, down):
+    def tap(self, name):
+        """Presses and releases a key with the server grabbed, so that no
+        other client's request comes between the two: they reach the
+        program together, between two of its frames, however busy the
+        machine (a release sent after watching for the press's effect can
+        come late enough for the key to count as held)."""
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
-        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x11.XGrabServer(self.display)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XUngrabServer(self.display)
         self.x11.XFlush(self.display)
 
     def set_monitors(self, rects):
@@ -271,15 +280,12 @@ class ScreenPicker(unittest.TestCase):
                                 and harness.near(harness.pixel(rows, 30, 272), (*BLUE, 255)))
                     harness.wait_for(loupe_shows_blue, what="the loupe to show the blue window")
 
-                    # One nudge: the arrow is let go as soon as the pointer moved.
+                    # One tap, one nudge.
                     p.xdotool("windowfocus", "--sync", p.window)
                     start = xlib.pointer()
-                    xlib.key("Right", True)
-                    try:
-                        harness.wait_for(lambda: xlib.pointer() != start, interval=0.001,
-                                         what="the arrow key to move the pointer")
-                    finally:
-                        xlib.key("Right", False)
+                    xlib.tap("Right")
+                    harness.wait_for(lambda: xlib.pointer() != start, interval=0.001,
+                                     what="the arrow key to move the pointer")
                     self.assertEqual(xlib.pointer(), (start[0] + 1, start[1]))
 
                     # A right click passes through to the window below; picking goes on.

@@ -62,25 +62,30 @@ class TwoWindows(unittest.TestCase):
         self.assertEqual(self.dir.read("palette.txt").split("\n")[1:4], [RED, GREEN, "-"])
         for p in (a, b):
             p.move(200, 290)  # off the strip: no hover outline
-            p.wait_pixel(*slot_centre(1), (255, 0, 0, 255), timeout=5)
-            p.wait_pixel(*slot_centre(2), (0, 255, 0, 255), timeout=5)
-            p.wait_pixel(*slot_centre(3), EMPTY_SLOT, timeout=5)
+            p.wait_pixel(*slot_centre(1), (255, 0, 0, 255))
+            p.wait_pixel(*slot_centre(2), (0, 255, 0, 255))
+            p.wait_pixel(*slot_centre(3), EMPTY_SLOT)
 
     def test_lock_held_from_outside_delays_the_change(self):
         a = self.start(RED, 0)
         lock = self.dir.file("zedudoz.lock")
-        holder = subprocess.Popen(["flock", lock, "sleep", "5"])
+        # Held until the test lets go (the end of cat's input), not for a
+        # fixed time that a busy machine could outlast before the sign shows.
+        holder = subprocess.Popen(["flock", lock, "cat"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL)
         self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
         harness.wait_for(lambda: subprocess.run(["flock", "-n", lock, "true"]).returncode != 0,
                          what="the lock to be held")
         a.click(*slot_centre(4), button=3)
         # The window goes on drawing: the slot shows, the file waits.
         a.wait_pixel(*slot_centre(4), (255, 0, 0, 255))
-        self.assertIsNone(holder.poll())
         self.assertEqual(self.dir.line("palette.txt", 4), "-")
         a.move(200, 290)
         save_sign.wait_sign(a, True)
-        holder.wait()
+        self.assertEqual(self.dir.line("palette.txt", 4), "-")
+        holder.stdin.close()
+        holder.wait(timeout=30)
         self.wait_line(4, RED)
         save_sign.wait_sign(a, False)
 
