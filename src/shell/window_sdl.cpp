@@ -6,6 +6,7 @@
 
 #include "shell/gfx.h"
 #include "shell/gfx_soft.h"
+#include "shell/present_rows.h"
 #include "shell/text.h"
 #include "shell/window.h"
 #include "shell/window_map_x11.h"
@@ -273,13 +274,18 @@ void present_software() {
     const bool lock = SDL_MUSTLOCK(surface);
     if (lock && SDL_LockSurface(surface) != 0) return;
     const int bytes_per_pixel = surface->format->BytesPerPixel;
-    for (const SDL_Rect& r : rects)
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32,
-                          pixels + (static_cast<size_t>(r.y) * width + r.x) * 4, width * 4,
-                          surface->format->format,
-                          static_cast<uint8_t*>(surface->pixels) +
-                              static_cast<size_t>(r.y) * surface->pitch + r.x * bytes_per_pixel,
-                          surface->pitch);
+    const uint32_t format = surface->format->format;
+    for (const SDL_Rect& r : rects) {
+        const uint8_t* from = pixels + (static_cast<size_t>(r.y) * width + r.x) * 4;
+        uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
+                      static_cast<size_t>(r.y) * surface->pitch + r.x * bytes_per_pixel;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
+            rgba_rows_to_bgra_words(from, width * 4, to, surface->pitch, r.w, r.h,
+                                    format == SDL_PIXELFORMAT_ARGB8888);
+        else
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32, from, width * 4, format, to,
+                              surface->pitch);
+    }
     if (lock) SDL_UnlockSurface(surface);
     if (whole)
         SDL_UpdateWindowSurface(s.window);
