@@ -305,10 +305,12 @@ void clear_rect(const Target& target, const PixelRect& rect, Color8 color) {
     const int x1 = std::min(rect.x1, target.width), y1 = std::min(rect.y1, target.height);
     if (x0 >= x1 || y0 >= y1) return;
     const uint8_t bytes[4] = {color.r, color.g, color.b, 255};  // opaque, see blend_reference
-    for (int y = y0; y < y1; ++y) {
-        uint8_t* p = target.rgba + (static_cast<size_t>(y) * target.width + x0) * 4;
-        for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, bytes, 4);
-    }
+    // The first row pixel by pixel, the others copied from it.
+    const size_t row_bytes = static_cast<size_t>(x1 - x0) * 4;
+    uint8_t* const first = target.rgba + (static_cast<size_t>(y0) * target.width + x0) * 4;
+    for (size_t i = 0; i < row_bytes; i += 4) std::memcpy(first + i, bytes, 4);
+    for (int y = y0 + 1; y < y1; ++y)
+        std::memcpy(target.rgba + (static_cast<size_t>(y) * target.width + x0) * 4, first, row_bytes);
 }
 
 void clear(const Target& target, Color8 color) {

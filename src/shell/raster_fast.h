@@ -61,4 +61,33 @@ void default_row(const Row& row);
 }  // namespace sse2
 #endif
 
+// A run of a textured shape row in its interior, where every pixel has the
+// same coverage: pixel i in [first, end) gets the texture at
+// (clamp((u + du * i - inset) / squeeze, 0.002, 0.998), ty), times its color,
+// alpha times `coverage`, blended over the framebuffer. The texture is at
+// least 2 texels wide. shape_shader.cpp's fill_run is the reference.
+struct ShapeTextureRun {
+    uint8_t* pixels = nullptr;  // pixel i at pixels + 4 i
+    int first = 0, end = 0;
+    float u = 0, du = 0;
+    float inset = 0, squeeze = 1;
+    float ty = 0;
+    FragmentColor color, dcolor;  // pixel i's: color + dcolor * i, or color when flat
+    bool flat_color = true;
+    float coverage = 1;
+    const TextureSampler* texture = nullptr;
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZED_RASTER_AVX2 1
+namespace avx2 {
+
+// Whether this processor runs AVX2.
+bool usable();
+// The run, eight pixels at a time.
+void shape_texture_run(const ShapeTextureRun& run);
+
+}  // namespace avx2
+#endif
+
 }  // namespace shell::soft

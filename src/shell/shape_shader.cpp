@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "shell/raster.h"
+#include "shell/raster_fast.h"
 
 namespace shell {
 
@@ -128,6 +129,30 @@ void tex_x_row(const ShapeProgram& shape, const soft::Row& row, int first, int c
         tx[k] = shape.tex_x(row.u + row.du * static_cast<float>(first + k));
 }
 
+// The end of the run of pixels from `i` (before `end`) in the checkerboard
+// cell gx. Along a row every step of cell_x(u + du * i) is monotonic in i,
+// so the cell's pixels are one run: it is found by doubling steps, then
+// halving, rather than pixel by pixel.
+int cell_run_end(const ShapeProgram& shape, const soft::Row& row, int i, int end, float gx) {
+    const auto in_cell = [&](int k) {
+        return shape.cell_x(row.u + row.du * static_cast<float>(k)) == gx;
+    };
+    int inside = i, step = 1;
+    while (step < end - inside && in_cell(inside + step)) {
+        inside += step;
+        step *= 2;
+    }
+    int outside = std::min(inside + step, end);  // outside the cell, or the end
+    while (outside - inside > 1) {
+        const int middle = inside + (outside - inside) / 2;
+        if (in_cell(middle))
+            inside = middle;
+        else
+            outside = middle;
+    }
+    return outside;
+}
+
 // The pixels [first, end) of an upright quad's row, which all have the
 // coverage a: each gets its color with alpha times a. A texture one texel
 // wide gives the same sample all along the row, and with a flat color the
@@ -151,14 +176,33 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
         }
         for (int i = first; i < end;) {
             const float gx = shape.cell_x(u_at(i));
-            int next = i + 1;
-            while (next < end && shape.cell_x(u_at(next)) == gx) ++next;
+            const int next = cell_run_end(shape, row, i, end, gx);
             const FragmentColor b = shape.on_board(c, shape.board(gx, gy));
             soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * a}, true);
             i = next;
         }
         return;
     }
+#if defined(ZED_RASTER_AVX2)
+    if (!checker && soft::avx2::usable()) {
+        soft::ShapeTextureRun run;
+        run.pixels = pixels;
+        run.first = first;
+        run.end = end;
+        run.u = row.u;
+        run.du = row.du;
+        run.inset = shape.inset_x;
+        run.squeeze = shape.squeeze_x;
+        run.ty = ty;
+        run.color = row.color;
+        run.dcolor = row.dcolor;
+        run.flat_color = row.flat_color;
+        run.coverage = a;
+        run.texture = &texture;
+        soft::avx2::shape_texture_run(run);
+        return;
+    }
+#endif
     constexpr int chunk = 64;
     float tx[chunk];
     FragmentColor colors[chunk];

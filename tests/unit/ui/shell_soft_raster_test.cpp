@@ -441,6 +441,36 @@ TEST_F(SoftFastPaths, ShapeSweepMatchesThePerPixelProgram) {
     }
 }
 
+// Textured shapes whose interior rows run eight pixels at a time where the
+// processor can: textures magnified as the color area's plane is at a large
+// window, shrunk far enough that the lookups spread wider than a window of
+// texels, narrower than that window, one texel row high, translucent, under
+// a color that changes across the quad, soft-edged (a coverage below 1 in
+// the middle of a row) and cut by a scissor.
+TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
+    const ShapeCase cases[] = {
+        {0.6f, 0.3f, 15, 11, 1.5f, 0, 0, 0, 0, 0, 0, 17, 12, false, white, white, 4},
+        {0.6f, 0.3f, 15, 11, 1.5f, 0, 0, 0, 0, 0, 0, 260, 260, false, white, white, 4},
+        {1.1f, 0.4f, 14.7f, 11.2f, 0, 0, 0, 0, 0, 0, 0, 13, 9, true, white, white, 4},
+        {2, 3, 58, 40, 6, 0, 0, 0, 0, 0, 0, 200, 3, false, blue, blue, 1},
+        {2, 3, 58, 40, 6, 0, 0, 0, 0, 0, 0, 700, 5, true, half_red, half_red, 1},
+        {3, 20, 56, 12, 6, 0, 0, 0, 0.05f, 0, 0, 256, 1, false, white, white, 1},
+        {3, 20, 56, 12, 6, 0, 0, 0, 0.05f, 0, 0, 37, 1, true, glass, white, 1},
+        {1, 1, 60, 44, 4, 0, 0, 0, 0, 0, 0, 64, 48, true, blue, half_red, 1},
+        {0.5f, 0.5f, 15.5f, 11.5f, 2, 0, 3, 0, 0, 0, 0, 31, 23, false, white, white, 4},
+        {4, 3, 50, 40, 6, 0, 0, 0, 0.1f, 0.2f, 0, 40, 30, false, clear_white, clear_white, 1},
+    };
+    const shell::Scissor scissors[] = {{}, {true, 9, 5, 21, 30}, {true, 31, 0, 3, 48}};
+    uint32_t seed = 500;
+    for (const ShapeCase& c : cases) {
+        for (const shell::Scissor& scissor : scissors) {
+            const long diff = shape_difference(c, ++seed, scissor);
+            EXPECT_EQ(diff, -1) << describe(c) << " scissor " << scissor.x << "," << scissor.y
+                                << " " << scissor.w << "x" << scissor.h << ": " << where(diff);
+        }
+    }
+}
+
 struct DefaultCase {
     const char* name;
     float x0, y0, x1, y1;
