@@ -23,8 +23,11 @@ ZED_AVX2 inline __m256 floor_lanes(__m256 x) {
 }
 
 // One byte of every texel word, as float.
-ZED_AVX2 inline __m256 channel(__m256i words, int shift) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(0xff)));
+template <int shift>
+ZED_AVX2 inline __m256 channel(__m256i words) {
+    if (shift == 24) return _mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24));
+    const __m256i low = shift == 0 ? words : _mm256_srli_epi32(words, shift);
+    return _mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xff)));
 }
 
 // a + (b - a) * w
@@ -85,7 +88,22 @@ ZED_AVX2 inline Texels<one_row> fetch(const int* row0, const int* row1, int widt
         base = base < width - 16 ? base : width - 16;
         const __m256i from = _mm256_set1_epi32(base);
         const __m256i o0 = _mm256_sub_epi32(first, from), o1 = _mm256_sub_epi32(second, from);
-        if (_mm256_testz_si256(_mm256_or_si256(o0, o1), _mm256_set1_epi32(~15))) {
+        const __m256i offsets = _mm256_or_si256(o0, o1);
+        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~7))) {
+            const __m256i low0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + base));
+            t.t00 = _mm256_permutevar8x32_epi32(low0, o0);
+            t.t10 = _mm256_permutevar8x32_epi32(low0, o1);
+            if (one_row) {
+                t.t01 = t.t00;
+                t.t11 = t.t10;
+            } else {
+                const __m256i low1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + base));
+                t.t01 = _mm256_permutevar8x32_epi32(low1, o0);
+                t.t11 = _mm256_permutevar8x32_epi32(low1, o1);
+            }
+            return t;
+        }
+        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~15))) {
             t.t00 = window_texels(row0, base, o0);
             t.t10 = window_texels(row0, base, o1);
             t.t01 = one_row ? t.t00 : window_texels(row1, base, o0);
@@ -104,15 +122,16 @@ ZED_AVX2 inline Texels<one_row> fetch(const int* row0, const int* row1, int widt
 // row, bottom equals top and the vertical step adds nothing.
 template <bool one_row, int shift>
 ZED_AVX2 inline __m256 sample_channel(const Texels<one_row>& t, __m256 wx, __m256 wy) {
-    const __m256 top = lerp(channel(t.t00, shift), channel(t.t10, shift), wx);
+    const __m256 top = lerp(channel<shift>(t.t00), channel<shift>(t.t10), wx);
     if (one_row) return _mm256_mul_ps(top, _mm256_set1_ps(inv_255));
-    const __m256 bottom = lerp(channel(t.t01, shift), channel(t.t11, shift), wx);
+    const __m256 bottom = lerp(channel<shift>(t.t01), channel<shift>(t.t11), wx);
     return _mm256_mul_ps(lerp(top, bottom, wy), _mm256_set1_ps(inv_255));
 }
 
 // to_byte(c * weight + p * keep) for the channel of the pixels at `shift`.
-ZED_AVX2 inline __m256i mix(__m256 c, __m256i dst, int shift, __m256 weight, __m256 keep) {
-    return to_bytes(_mm256_add_ps(_mm256_mul_ps(c, weight), _mm256_mul_ps(channel(dst, shift), keep)));
+template <int shift>
+ZED_AVX2 inline __m256i mix(__m256 c, __m256i dst, __m256 weight, __m256 keep) {
+    return to_bytes(_mm256_add_ps(_mm256_mul_ps(c, weight), _mm256_mul_ps(channel<shift>(dst), keep)));
 }
 
 // blend_reference of eight colors over eight pixels (source alpha blending).
@@ -124,8 +143,8 @@ ZED_AVX2 inline __m256i blend(Lanes s, __m256i dst) {
                                to_bytes(_mm256_mul_ps(b, full)), _mm256_set1_epi32(0xff));
     if (_mm256_movemask_ps(opaque) == 0xff) return solid;
     const __m256 weight = _mm256_mul_ps(a, full), keep = _mm256_sub_ps(one, a);
-    const __m256i mixed = pack(mix(r, dst, 0, weight, keep), mix(g, dst, 8, weight, keep),
-                               mix(b, dst, 16, weight, keep), _mm256_srli_epi32(dst, 24));
+    const __m256i mixed = pack(mix<0>(r, dst, weight, keep), mix<8>(g, dst, weight, keep),
+                               mix<16>(b, dst, weight, keep), _mm256_srli_epi32(dst, 24));
     const __m256i covered = _mm256_castps_si256(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
     const __m256i blended = _mm256_blendv_epi8(dst, mixed, covered);
     return _mm256_blendv_epi8(blended, solid, _mm256_castps_si256(opaque));
@@ -155,6 +174,7 @@ ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int*
     const __m256 dcolor[4] = {_mm256_set1_ps(run.dcolor.r), _mm256_set1_ps(run.dcolor.g),
                               _mm256_set1_ps(run.dcolor.b), _mm256_set1_ps(run.dcolor.a)};
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 opaque_alpha = _mm256_set1_ps(255.0f * inv_255);
     for (int i = run.first; i < run.end; i += 8) {
         const int n = run.end - i;
         const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
@@ -169,8 +189,14 @@ ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int*
         const __m256i second =
             _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(f, one), zero), last));
         const Texels<one_row> texels = fetch<one_row>(row0, row1, t.width, first, second);
+        // Four opaque texels give 255 + 0 * w at every step: alpha 255 / 255.
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(texels.t00, texels.t10),
+                                             _mm256_and_si256(texels.t01, texels.t11));
+        const __m256 alpha = _mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xff000000u)))
+                                 ? opaque_alpha
+                                 : sample_channel<one_row, 24>(texels, wx, wy);
         Lanes s{sample_channel<one_row, 0>(texels, wx, wy), sample_channel<one_row, 8>(texels, wx, wy),
-                sample_channel<one_row, 16>(texels, wx, wy), sample_channel<one_row, 24>(texels, wx, wy)};
+                sample_channel<one_row, 16>(texels, wx, wy), alpha};
         // Times the color, the alpha times the coverage.
         if (!run.flat_color) {
             s = {_mm256_mul_ps(s.r, lerp_color(color[0], dcolor[0], k)),
