@@ -1,5 +1,8 @@
 // The OpenGL backend of the drawing layer (ES 2.0, or desktop GL 2.1 as
-// fallback): compiles the materials' shaders and submits frame lists.
+// fallback): compiles the materials' shaders and submits frame lists. On a
+// software GL driver whose back buffer the window shell keeps from frame to
+// frame, a frame is drawn only where it differs from the one before it
+// (frame_damage.h), as the software backend does.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,7 +13,9 @@
 #include <malloc.h>
 #endif
 
+#include "shell/frame_damage.h"
 #include "shell/gfx_backend.h"
+#include "shell/gfx_gl.h"
 #include "shell/gl_api.h"
 
 namespace shell {
@@ -71,6 +76,27 @@ struct StreamBuffer {
 // refills buffers that a frame still queued on the GPU reads.
 constexpr size_t stream_buffer_pairs = 3;
 
+// Every pixel a software GL driver draws costs CPU time; where the window
+// shell can present parts of the back buffer without swapping it, the back
+// buffer keeps the last frame and a frame is drawn only where it changed.
+struct KeptFrames {
+    bool software_driver = false;
+    bool on = false;
+    // The back buffer holds the last finished frame, `shown`.
+    bool back_buffer_kept = false;
+    FrameList shown;
+    std::vector<FrameItem> shown_items;
+    // Part of the frame being drawn went in without a limit.
+    bool drew_whole = false;
+    std::vector<FrameItem> items;
+    std::vector<PixelRect> command_boxes;
+    soft::Damage damage;
+    // The damage check: every frame drawn in full as well, and compared.
+    bool check = false;
+    std::vector<uint8_t> pixels, reference;
+    soft::DamageCheck check_counts;
+};
+
 struct GlState {
     bool es = false;
     bool highp = false;
@@ -80,6 +106,7 @@ struct GlState {
     size_t buffer_turn = 0;
     std::vector<GlMaterial> materials;
     std::vector<GLuint> textures;  // by slot; 0 for a free slot
+    KeptFrames kept;
 };
 
 GlState gl_state;
@@ -266,7 +293,12 @@ void gl_shutdown() {
     for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
         for (const StreamBuffer& buffer : *buffers)
             if (buffer.name) gl::glDeleteBuffers(1, &buffer.name);
+    // The check's counts are read after the window closes.
+    const bool check = gl_state.kept.check;
+    const soft::DamageCheck counts = gl_state.kept.check_counts;
     gl_state = GlState{};
+    gl_state.kept.check = check;
+    gl_state.kept.check_counts = counts;
 }
 
 // A software GL driver (Mesa's llvmpipe) allocates the memory it bins a
@@ -283,8 +315,21 @@ void keep_freed_memory_for_the_next_frame() {
 #endif
 }
 
+// Mesa's software rasterisers.
+bool is_software_driver() {
+    const char* renderer = reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const std::string_view name = renderer;
+    return name.find("llvmpipe") != std::string_view::npos ||
+           name.find("softpipe") != std::string_view::npos;
+}
+
 bool gl_init(std::string* error) {
+    const bool check = gl_state.kept.check;
+    const soft::DamageCheck counts = gl_state.kept.check_counts;
     gl_state = GlState{};
+    gl_state.kept.check = check;
+    gl_state.kept.check_counts = counts;
     std::string missing;
     if (!gl::load_functions(&missing)) {
         *error = missing;
@@ -319,6 +364,7 @@ bool gl_init(std::string* error) {
     for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
         for (StreamBuffer& buffer : *buffers) gl::glGenBuffers(1, &buffer.name);
     keep_freed_memory_for_the_next_frame();
+    gl_state.kept.software_driver = is_software_driver();
 
     std::string shader_error;
     if (!gl_create_material(0, default_fragment_source, nullptr, {}, true, &shader_error)) {
@@ -425,8 +471,35 @@ void refill(GLenum target, StreamBuffer& buffer, const void* data, size_t bytes)
     if (bytes) gl::glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-int gl_submit(const FrameList& frame, const Submission&) {
-    if (frame.submitted >= frame.commands.size()) return 0;
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+            std::min(a.y1, b.y1)};
+}
+
+void union_into(PixelRect& into, const PixelRect& box) {
+    if (box.empty()) return;
+    into = into.empty() ? box
+                        : PixelRect{std::min(into.x0, box.x0), std::min(into.y0, box.y0),
+                                    std::max(into.x1, box.x1), std::max(into.y1, box.y1)};
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The pixels of `limit` a command may write: a clear ignores the scissor.
+PixelRect command_area(const Command& command, const PixelRect& limit) {
+    if (command.kind == CommandKind::clear || !command.scissor.enabled) return limit;
+    const Scissor& s = command.scissor;
+    return intersection(limit, {s.x, s.y, s.x + s.w, s.y + s.h});
+}
+
+void apply_area(const PixelRect& area, int framebuffer_height) {
+    gl::glEnable(GL_SCISSOR_TEST);
+    gl::glScissor(area.x0, framebuffer_height - area.y1, area.x1 - area.x0, area.y1 - area.y0);
+}
+
+void upload_geometry(const FrameList& frame) {
     const size_t turn = gl_state.buffer_turn;
     gl_state.buffer_turn = (turn + 1) % stream_buffer_pairs;
     refill(GL_ARRAY_BUFFER, gl_state.vertex_buffers[turn], frame.vertices.data(),
@@ -435,6 +508,13 @@ int gl_submit(const FrameList& frame, const Submission&) {
            frame.indices.size() * sizeof(uint16_t));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         gl::glEnableVertexAttribArray(attribute);
+}
+
+// Draws the commands from `first` on, with the frame's geometry uploaded.
+// With a limit only pixels inside it are written, and the commands whose box
+// (`boxes`, one per command) misses it are left out.
+int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
+                  const std::vector<PixelRect>* boxes) {
     gl::glViewport(0, 0, frame.target_width, frame.target_height);
     gl::glDisable(GL_DEPTH_TEST);
     gl::glDisable(GL_CULL_FACE);
@@ -448,11 +528,32 @@ int gl_submit(const FrameList& frame, const Submission&) {
     int blend = -1;
     bool scissor_known = false;
     Scissor applied_scissor;
-    for (size_t i = frame.submitted; i < frame.commands.size(); ++i) {
-        const Command& command = frame.commands[i];
-        if (command.kind == CommandKind::clear) {
+    PixelRect applied_area;
+    // Within a limit the scissor is the command's area; without one, its own.
+    const auto scissor_for = [&](const Command& command, const PixelRect& area) {
+        if (limit) {
+            if (!scissor_known || !(applied_area == area)) apply_area(area, frame.target_height);
+            applied_area = area;
+            scissor_known = true;
+        } else if (command.kind == CommandKind::clear) {
             gl::glDisable(GL_SCISSOR_TEST);
             scissor_known = false;
+        } else if (!scissor_known || !(applied_scissor == command.scissor)) {
+            apply_scissor(command.scissor, frame.target_height);
+            applied_scissor = command.scissor;
+            scissor_known = true;
+        }
+    };
+    for (size_t i = first; i < frame.commands.size(); ++i) {
+        const Command& command = frame.commands[i];
+        PixelRect area;
+        if (limit) {
+            if (boxes && !overlap((*boxes)[i], *limit)) continue;
+            area = command_area(command, *limit);
+            if (area.empty()) continue;
+        }
+        if (command.kind == CommandKind::clear) {
+            scissor_for(command, area);
             const Color8 c = command.clear_color;
             gl::glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
             gl::glClear(GL_COLOR_BUFFER_BIT);
@@ -476,11 +577,7 @@ int gl_submit(const FrameList& frame, const Submission&) {
             gl::glBindTexture(GL_TEXTURE_2D, gl_state.textures[command.texture]);
             bound_texture = command.texture;
         }
-        if (!scissor_known || !(applied_scissor == command.scissor)) {
-            apply_scissor(command.scissor, frame.target_height);
-            applied_scissor = command.scissor;
-            scissor_known = true;
-        }
+        scissor_for(command, area);
         set_vertex_pointers(command.vertex_offset);
         gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count),
                            GL_UNSIGNED_SHORT,
@@ -491,12 +588,79 @@ int gl_submit(const FrameList& frame, const Submission&) {
     return draw_calls;
 }
 
+void read_back_buffer(std::vector<uint8_t>& rgba, int width, int height) {
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    gl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+// Draws the frame just finished once more in full over itself and compares:
+// the damage check. The back buffer then holds the full drawing either way.
+void check_frame(const FrameList& frame) {
+    KeptFrames& kept = gl_state.kept;
+    const int width = frame.target_width, height = frame.target_height;
+    read_back_buffer(kept.pixels, width, height);
+    draw_commands(frame, 0, nullptr, nullptr);
+    read_back_buffer(kept.reference, width, height);
+    ++kept.check_counts.frames;
+    const auto mismatch =
+        std::mismatch(kept.pixels.begin(), kept.pixels.end(), kept.reference.begin());
+    if (mismatch.first == kept.pixels.end()) return;
+    const size_t pixel = static_cast<size_t>(mismatch.first - kept.pixels.begin()) / 4;
+    const size_t row = static_cast<size_t>(width);
+    if (kept.check_counts.differing++ == 0)
+        std::fprintf(stderr, "damage check: frame %llu differs from a full redraw at %zu,%zu\n",
+                     static_cast<unsigned long long>(kept.check_counts.frames), pixel % row,
+                     static_cast<size_t>(height) - 1 - pixel / row);
+}
+
+int submit_kept(const FrameList& frame, const Submission& submission) {
+    KeptFrames& kept = gl_state.kept;
+    const bool limited = submission.frame_end && frame.submitted == 0 && kept.back_buffer_kept &&
+                         !kept.drew_whole && frame.target_width == kept.shown.target_width &&
+                         frame.target_height == kept.shown.target_height;
+    soft::Damage& damage = kept.damage;
+    int draw_calls = 0;
+    if (limited) {
+        frame_items(frame, &kept.items);
+        changed_region(kept.shown, kept.shown_items, frame, kept.items, &damage.rects);
+        if (!damage.rects.empty() || kept.check) upload_geometry(frame);
+        kept.command_boxes.assign(frame.commands.size(), PixelRect{});
+        for (const FrameItem& item : kept.items)
+            union_into(kept.command_boxes[item.command], item.box);
+        for (const PixelRect& rect : damage.rects)
+            draw_calls += draw_commands(frame, 0, &rect, &kept.command_boxes);
+    } else if (frame.submitted < frame.commands.size() || kept.check) {
+        upload_geometry(frame);
+        draw_calls = draw_commands(frame, frame.submitted, nullptr, nullptr);
+        kept.drew_whole = true;
+    }
+    if (!submission.frame_end) return draw_calls;
+    damage.whole = !limited || submission.present_all;
+    if (damage.whole) damage.rects.assign(1, PixelRect{0, 0, frame.target_width, frame.target_height});
+    if (!limited) frame_items(frame, &kept.items);
+    kept.shown = frame;
+    kept.shown_items.swap(kept.items);
+    kept.back_buffer_kept = true;
+    kept.drew_whole = false;
+    if (kept.check) {
+        kept.check_counts.limited += limited;
+        check_frame(frame);
+    }
+    return draw_calls;
+}
+
+int gl_submit(const FrameList& frame, const Submission& submission) {
+    if (gl_state.kept.on) return submit_kept(frame, submission);
+    if (frame.submitted >= frame.commands.size()) return 0;
+    upload_geometry(frame);
+    return draw_commands(frame, frame.submitted, nullptr, nullptr);
+}
+
 bool gl_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
     for (int i = 0; i < 16 && gl::glGetError() != GL_NO_ERROR; ++i) {
     }
-    rgba->resize(static_cast<size_t>(width) * height * 4);
-    gl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl::glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    read_back_buffer(*rgba, width, height);
     return gl::glGetError() == GL_NO_ERROR;
 }
 
@@ -509,5 +673,23 @@ const RenderBackend& gl_backend() {
                                        gl_read_framebuffer};
     return backend;
 }
+
+bool gl_software_driver() { return gl_state.kept.software_driver; }
+
+void gl_keep_back_buffer(bool on) {
+    KeptFrames& kept = gl_state.kept;
+    kept.on = on && kept.software_driver;
+    kept.back_buffer_kept = false;
+    kept.drew_whole = false;
+    kept.damage = soft::Damage{};
+}
+
+void gl_back_buffer_lost() { gl_state.kept.back_buffer_kept = false; }
+
+const soft::Damage& gl_last_damage() { return gl_state.kept.damage; }
+
+void gl_set_damage_check(bool on) { gl_state.kept.check = on; }
+
+soft::DamageCheck gl_damage_check() { return gl_state.kept.check_counts; }
 
 }  // namespace shell

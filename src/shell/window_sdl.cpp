@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "shell/gfx.h"
+#include "shell/gfx_gl.h"
 #include "shell/gfx_soft.h"
+#include "shell/gl_sub_present.h"
 #include "shell/present_rows.h"
 #include "shell/text.h"
 #include "shell/window.h"
@@ -55,6 +57,11 @@ struct WindowShell {
     SDL_Surface* presented_surface = nullptr;
     int presented_w = 0, presented_h = 0;
     std::vector<SDL_Rect> present_rects;
+    // GL on a software driver: frames are presented from a back buffer that
+    // is never swapped, only where they changed; the size it was last
+    // swapped at.
+    SubBufferPresent sub_present;
+    int kept_w = 0, kept_h = 0;
     bool quit_requested = false;
 
     uint64_t clock_start = 0;
@@ -167,6 +174,17 @@ void drawable_size(int* w, int* h) {
 void update_framebuffer_size() {
     int w = 0, h = 0;
     drawable_size(&w, &h);
+    // Mesa's software drivers learn a new window size at a swap only: the
+    // last frame is swapped to the window once more, and the next frame is
+    // drawn whole into the back buffer of the new size.
+    if (s.sub_present.available() && (w != s.kept_w || h != s.kept_h)) {
+        if (s.kept_w > 0) {
+            SDL_GL_SwapWindow(s.window);
+            gl_back_buffer_lost();
+        }
+        s.kept_w = w;
+        s.kept_h = h;
+    }
     set_framebuffer_size(w, h);
     set_text_display_scale(display_scale());
 }
@@ -214,6 +232,11 @@ SDL_Window* create_window(const WindowConfig& config, uint32_t flags) {
                             std::max(config.width, 1), std::max(config.height, 1), flags);
 }
 
+bool damage_check_asked() {
+    const char* check = SDL_getenv("ZED_DEBUG_DAMAGE_CHECK");
+    return check && std::string_view(check) == "1";
+}
+
 // Creates a window without GL, drawn by the software renderer and shown
 // through SDL's window surface.
 bool try_software(const WindowConfig& config, std::string* error) {
@@ -228,8 +251,7 @@ bool try_software(const WindowConfig& config, std::string* error) {
     update_framebuffer_size();
     std::string gfx_error;
     if (gfx_init(GfxBackend::software, &gfx_error)) {
-        const char* check = SDL_getenv("ZED_DEBUG_DAMAGE_CHECK");
-        soft::set_damage_check(check && std::string_view(check) == "1");
+        soft::set_damage_check(damage_check_asked());
         return true;
     }
     *error = "software: " + gfx_error;
@@ -360,7 +382,12 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     std::string gfx_error;
     if (s.context && SDL_GL_MakeCurrent(s.window, s.context) == 0) {
         update_framebuffer_size();
-        if (gfx_init(GfxBackend::gl, &gfx_error)) return true;
+        if (gfx_init(GfxBackend::gl, &gfx_error)) {
+            if (gl_software_driver()) s.sub_present = find_sub_buffer_present();
+            gl_keep_back_buffer(s.sub_present.available());
+            gl_set_damage_check(damage_check_asked());
+            return true;
+        }
         *error = std::string(request.name) + ": " + gfx_error;
     } else {
         *error = std::string(request.name) + ": " + SDL_GetError();
@@ -483,7 +510,7 @@ void close_window() {
         std::fprintf(stderr, "frames presented: %llu, frames run: %llu\n",
                      static_cast<unsigned long long>(s.presented_frames),
                      static_cast<unsigned long long>(s.frames_run));
-    const soft::DamageCheck check = soft::damage_check();
+    const soft::DamageCheck check = s.software ? soft::damage_check() : gl_damage_check();
     if (check.frames > 0)
         std::fprintf(stderr,
                      "damage check: %llu frames compared (%llu drawn where they changed), "
@@ -504,6 +531,8 @@ void close_window() {
     s.window = nullptr;
     s.software = false;
     s.presented_surface = nullptr;
+    s.sub_present = SubBufferPresent{};
+    s.kept_w = s.kept_h = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -608,6 +637,8 @@ void end_frame() {
     if (finish_frame()) {
         if (s.software)
             present_software();
+        else if (s.sub_present.available())
+            present_sub_buffer(s.sub_present, gl_last_damage().rects, s.kept_h);
         else
             SDL_GL_SwapWindow(s.window);
         ++s.presented_frames;

@@ -1,8 +1,9 @@
-"""The software renderer draws a frame again only where it differs from the
-last one. With ZED_DEBUG_DAMAGE_CHECK=1 it also draws every frame in full
-into a second framebuffer and compares every pixel; a session of drags,
-hovers, a tooltip, the format menu, the palette scroll, resizing and a
-screen pick must show no difference in any frame."""
+"""The software renderer, and GL on a software driver (ZED_RENDERER=gl with
+Mesa's llvmpipe), draw a frame again only where it differs from the last
+one. With ZED_DEBUG_DAMAGE_CHECK=1 they also draw every frame in full and
+compare every pixel; a session of drags, hovers, a tooltip, the format menu,
+the palette scroll, resizing and a screen pick must show no difference in
+any frame."""
 
 import os
 import re
@@ -38,7 +39,8 @@ class DamageRedraw(unittest.TestCase):
         self.dir.cleanup()
 
     def test_every_frame_equals_a_full_redraw(self):
-        env = {"ZED_RENDERER": "software", "ZED_DEBUG_DAMAGE_CHECK": "1"}
+        env = {"ZED_RENDERER": os.environ.get("ZED_RENDERER", "software"),
+               "ZED_DEBUG_DAMAGE_CHECK": "1"}
         with harness.XServer() as x:
             blue = picker.ColorWindow(x, 20, 40, 100, 150, BLUE)
             try:
