@@ -20,11 +20,13 @@ configure() {
         -DZED_BUILD_BENCH=ON -DZED_BUILD_TESTS=OFF >/dev/null
 }
 
-# Installs the Debian packages among the arguments that are missing.
+# Installs the Debian packages among the arguments that are missing (asked
+# as packages.sh does: dpkg -s calls a package with an arm64 twin ambiguous).
 need_packages() {
     missing=""
     for package in "$@"; do
-        dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing="$missing $package"
     done
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
