@@ -5,6 +5,7 @@
 // (frame_damage.h), as the software backend does.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "shell/gfx_backend.h"
 #include "shell/gfx_gl.h"
 #include "shell/gl_api.h"
+#include "shell/shape_shader.h"
 
 namespace shell {
 namespace {
@@ -57,6 +59,7 @@ struct GlMaterial {
     GLuint program = 0;
     GLint projection_location = -1;
     bool alpha_blend = true;
+    bool shape = false;  // the shape shader (shape_shader.h)
     std::vector<GlUniform> uniforms;
     std::vector<float> applied;  // as last sent to GL
     bool applied_valid = false;
@@ -90,6 +93,7 @@ struct KeptFrames {
     bool drew_whole = false;
     std::vector<FrameItem> items;
     std::vector<PixelRect> command_boxes;
+    std::vector<uint32_t> first_items;  // per command, into items
     soft::Damage damage;
     // The damage check: every frame drawn in full as well, and compared.
     bool check = false;
@@ -261,6 +265,7 @@ bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
                         std::string* error) {
     GlMaterial material;
     material.alpha_blend = alpha_blend;
+    material.shape = fragment_source == shape_fragment_source;
     if (!build_program(fragment_source, &material.program, error)) return false;
     material.projection_location = gl::glGetUniformLocation(material.program, "Projection");
     size_t values = 0;
@@ -510,11 +515,89 @@ void upload_geometry(const FrameList& frame) {
         gl::glEnableVertexAttribArray(attribute);
 }
 
+// Where a shape request's pixels are decided by the shape shader: the
+// quad's pixels minus `inner`, a rectangle within which the shader's
+// coverage is exactly 0 (an outline's inside: nothing to draw) or exactly 1
+// (a fill's inside: texture times color, what the default material draws).
+struct ShapeSplit {
+    PixelRect inner;
+    bool inner_drawn = false;  // a fill: the inside drawn by the default material
+};
+
+constexpr uint16_t quad_pattern[6] = {0, 1, 2, 0, 2, 3};
+
+// For an axis-aligned quad of draw_rect / draw_texture_rect (corners
+// clockwise from the top-left, texture coordinates 0 to 1) drawn with the
+// shape shader; false for anything else, which is drawn as it is.
+bool split_shape(const FrameList& frame, const Command& command, const FrameItem& item,
+                 ShapeSplit* split) {
+    if (item.vertex_count != 4 || item.index_count != 6) return false;
+    const uint16_t* indices = frame.indices.data() + item.index_offset;
+    for (int k = 0; k < 6; ++k)
+        if (indices[k] - item.first_vertex != quad_pattern[k]) return false;
+    const Vertex* v = frame.vertices.data() + item.vertex_offset;
+    if (v[0].u != 0 || v[0].v != 0 || v[1].u != 1 || v[1].v != 0 || v[2].u != 1 || v[2].v != 1 ||
+        v[3].u != 0 || v[3].v != 1)
+        return false;
+    if (v[0].y != v[1].y || v[1].x != v[2].x || v[2].y != v[3].y || v[3].x != v[0].x) return false;
+    const float* u = frame.uniforms.data() + command.uniform_offset;
+    if (command.uniform_count < 8) return false;
+    const float size_x = u[0], size_y = u[1], radius = u[2], stroke = u[3], blur = u[4];
+    const float checker = u[5], inset_x = u[6], inset_y = u[7];
+    if (!(size_x > 0) || !(size_y > 0) || !(blur >= 1) || !(radius >= 0) || checker > 0)
+        return false;
+    const bool outline = stroke > 0;
+    // Textured fills sample at clamp(uv, 0.002, 0.998), the default
+    // material at uv: the same inside unless the texture is squeezed.
+    const bool white = command.texture == 0;
+    if (!outline && !white && (inset_x != 0 || inset_y != 0)) return false;
+    // Inside the corner-free core box the distance is max(q) - radius; the
+    // coverage is 0 where d <= -0.5 - stroke (outline) and 1 where
+    // d <= -0.5 * blur (fill).
+    const float limit_d = outline ? -0.5f - stroke : -0.5f * blur;
+    const float slack = std::min(0.0f, radius + limit_d);
+    float reach_x = size_x * 0.5f - (blur - 1.0f) * 0.5f - radius + slack;
+    float reach_y = size_y * 0.5f - (blur - 1.0f) * 0.5f - radius + slack;
+    if (!outline && !white) {
+        reach_x = std::min(reach_x, 0.498f * size_x);
+        reach_y = std::min(reach_y, 0.498f * size_y);
+    }
+    // The quad in framebuffer pixels, origin top-left, as the rasteriser
+    // maps it; the inside is kept a pixel clear of where the shader decides.
+    const Camera& c = command.camera;
+    const float half_w = static_cast<float>(frame.target_width) * 0.5f;
+    const float half_h = static_cast<float>(frame.target_height) * 0.5f;
+    const float x0 = (v[0].x * c.scale_x + c.offset_x) * half_w + half_w;
+    const float x1 = (v[2].x * c.scale_x + c.offset_x) * half_w + half_w;
+    const float y0 = static_cast<float>(frame.target_height) - ((v[0].y * c.scale_y + c.offset_y) * half_h + half_h);
+    const float y1 = static_cast<float>(frame.target_height) - ((v[2].y * c.scale_y + c.offset_y) * half_h + half_h);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return false;
+    const float margin = 1.0f;
+    const float reach_px = reach_x * std::fabs(x1 - x0) / size_x - margin;
+    const float reach_py = reach_y * std::fabs(y1 - y0) / size_y - margin;
+    if (!(reach_px > 0) || !(reach_py > 0)) return false;
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    // Pixel i is inside when its centre i + 0.5 is.
+    const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+    const auto end = [](float edge) { return static_cast<int>(std::floor(edge - 0.5f)) + 1; };
+    const float lx = cx - reach_px, rx = cx + reach_px, ty = cy - reach_py, by = cy + reach_py;
+    if (std::fabs(lx) > 1e8f || std::fabs(rx) > 1e8f || std::fabs(ty) > 1e8f || std::fabs(by) > 1e8f)
+        return false;
+    split->inner = {first(lx), first(ty), end(rx), end(by)};
+    split->inner_drawn = !outline;
+    return !split->inner.empty();
+}
+
 // Draws the commands from `first` on, with the frame's geometry uploaded.
 // With a limit only pixels inside it are written, and the commands whose box
-// (`boxes`, one per command) misses it are left out.
+// (`boxes`, one per command) misses it are left out. With `items` (this
+// frame's, and their first index per command) a shape quad's inside is drawn
+// by the default material or left out, where that gives the same pixels.
 int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
-                  const std::vector<PixelRect>* boxes) {
+                  const std::vector<PixelRect>* boxes,
+                  const std::vector<FrameItem>* items = nullptr,
+                  const std::vector<uint32_t>* first_items = nullptr) {
     gl::glViewport(0, 0, frame.target_width, frame.target_height);
     gl::glDisable(GL_DEPTH_TEST);
     gl::glDisable(GL_CULL_FACE);
@@ -559,30 +642,76 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             gl::glClear(GL_COLOR_BUFFER_BIT);
             continue;
         }
-        GlMaterial& material = gl_state.materials[command.material];
-        if (command.material != bound_material) {
-            gl::glUseProgram(material.program);
-            bound_material = command.material;
-        }
-        apply_projection(material, command.camera);
-        apply_uniforms(material, frame.uniforms.data() + command.uniform_offset);
-        if (blend != static_cast<int>(material.alpha_blend)) {
-            if (material.alpha_blend)
-                gl::glEnable(GL_BLEND);
-            else
-                gl::glDisable(GL_BLEND);
-            blend = material.alpha_blend;
-        }
+        const auto use = [&](int slot) {
+            GlMaterial& material = gl_state.materials[slot];
+            if (slot != bound_material) {
+                gl::glUseProgram(material.program);
+                bound_material = slot;
+            }
+            apply_projection(material, command.camera);
+            if (slot == command.material)
+                apply_uniforms(material, frame.uniforms.data() + command.uniform_offset);
+            if (blend != static_cast<int>(material.alpha_blend)) {
+                if (material.alpha_blend)
+                    gl::glEnable(GL_BLEND);
+                else
+                    gl::glDisable(GL_BLEND);
+                blend = material.alpha_blend;
+            }
+        };
+        const auto draw_indices = [&](uint32_t offset, uint32_t count) {
+            gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(offset * sizeof(uint16_t)));
+            ++draw_calls;
+        };
+        use(command.material);
         if (command.texture != bound_texture) {
             gl::glBindTexture(GL_TEXTURE_2D, gl_state.textures[command.texture]);
             bound_texture = command.texture;
         }
-        scissor_for(command, area);
         set_vertex_pointers(command.vertex_offset);
-        gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count),
-                           GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(command.index_offset * sizeof(uint16_t)));
-        ++draw_calls;
+        if (!limit || !items || !gl_state.materials[command.material].shape) {
+            scissor_for(command, area);
+            draw_indices(command.index_offset, command.index_count);
+            continue;
+        }
+        for (uint32_t k = (*first_items)[i]; k < items->size() && (*items)[k].command == i; ++k) {
+            const FrameItem& item = (*items)[k];
+            const PixelRect part = intersection(area, item.box);
+            if (part.empty()) continue;
+            ShapeSplit split;
+            if (!split_shape(frame, command, item, &split)) {
+                use(command.material);
+                scissor_for(command, part);
+                draw_indices(item.index_offset, item.index_count);
+                continue;
+            }
+            // The band around the inside, then the inside.
+            const PixelRect inner = intersection(split.inner, part);
+            const PixelRect bands[4] = {
+                {part.x0, part.y0, part.x1, std::min(part.y1, inner.y0)},
+                {part.x0, std::max(part.y0, inner.y1), part.x1, part.y1},
+                {part.x0, std::max(part.y0, inner.y0), std::min(part.x1, inner.x0),
+                 std::min(part.y1, inner.y1)},
+                {std::max(part.x0, inner.x1), std::max(part.y0, inner.y0), part.x1,
+                 std::min(part.y1, inner.y1)}};
+            use(command.material);
+            if (inner.empty()) {
+                scissor_for(command, part);
+                draw_indices(item.index_offset, item.index_count);
+                continue;
+            }
+            for (const PixelRect& band : bands) {
+                if (band.empty()) continue;
+                scissor_for(command, band);
+                draw_indices(item.index_offset, item.index_count);
+            }
+            if (split.inner_drawn) {
+                use(0);
+                scissor_for(command, inner);
+                draw_indices(item.index_offset, item.index_count);
+            }
+        }
     }
     gl::glDisable(GL_SCISSOR_TEST);
     return draw_calls;
@@ -626,10 +755,15 @@ int submit_kept(const FrameList& frame, const Submission& submission) {
         changed_region(kept.shown, kept.shown_items, frame, kept.items, &damage.rects);
         if (!damage.rects.empty() || kept.check) upload_geometry(frame);
         kept.command_boxes.assign(frame.commands.size(), PixelRect{});
-        for (const FrameItem& item : kept.items)
+        kept.first_items.assign(frame.commands.size(), 0);
+        for (size_t k = kept.items.size(); k-- > 0;) {
+            const FrameItem& item = kept.items[k];
             union_into(kept.command_boxes[item.command], item.box);
+            kept.first_items[item.command] = static_cast<uint32_t>(k);
+        }
         for (const PixelRect& rect : damage.rects)
-            draw_calls += draw_commands(frame, 0, &rect, &kept.command_boxes);
+            draw_calls += draw_commands(frame, 0, &rect, &kept.command_boxes, &kept.items,
+                                        &kept.first_items);
     } else if (frame.submitted < frame.commands.size() || kept.check) {
         upload_geometry(frame);
         draw_calls = draw_commands(frame, frame.submitted, nullptr, nullptr);
