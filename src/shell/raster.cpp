@@ -90,7 +90,33 @@ void blend_reference(uint8_t* p, FragmentColor s, bool alpha_blend) {
 }
 
 #if defined(__SSE2__)
-constexpr RowProgram default_row_program = sse2::default_row;
+// The default material over a span; textured rows along the texture's x
+// eight pixels at a time where AVX2 runs.
+void default_row(const Row& row) {
+#if defined(ZED_RASTER_AVX2)
+    const TextureSampler* t = row.texture;
+    if (t && row.dv == 0.0f && t->rgba && t->width > 0 && t->height > 0 &&
+        (t->width > 1 || t->height > 1) && avx2::usable()) {
+        TextureRun run;
+        run.pixels = row.pixels;
+        run.first = row.begin;
+        run.end = row.count;
+        run.u = row.u;
+        run.du = row.du;
+        run.ty = row.v;
+        run.color = row.color;
+        run.dcolor = row.dcolor;
+        run.flat_color = row.flat_color;
+        run.texture = t;
+        run.alpha_blend = row.alpha_blend;
+        avx2::texture_run(run);
+        return;
+    }
+#endif
+    sse2::default_row(row);
+}
+
+constexpr RowProgram default_row_program = default_row;
 #else
 constexpr RowProgram default_row_program = nullptr;  // the per-pixel path
 #endif

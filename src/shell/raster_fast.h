@@ -61,21 +61,27 @@ void default_row(const Row& row);
 }  // namespace sse2
 #endif
 
-// A run of a textured shape row in its interior, where every pixel has the
-// same coverage: pixel i in [first, end) gets the texture at
-// (clamp((u + du * i - inset) / squeeze, 0.002, 0.998), ty), times its color,
-// alpha times `coverage`, blended over the framebuffer. The texture is at
-// least 2 texels wide. shape_shader.cpp's fill_run is the reference.
-struct ShapeTextureRun {
+// A run of a textured row: pixel i in [first, end) gets the texture at
+// (x(u + du * i), ty), times its color, blended over the framebuffer. For a
+// shape row's interior (shape_shader.cpp's fill_run is the reference) x(u)
+// is clamp((u - inset) / squeeze, 0.002, 0.998) and the alpha is multiplied
+// by the run's coverage; for the default material (sse2::default_row) x(u)
+// is u. The texture is not the layer's 1 x 1 one.
+struct TextureRun {
     uint8_t* pixels = nullptr;  // pixel i at pixels + 4 i
     int first = 0, end = 0;
     float u = 0, du = 0;
-    float inset = 0, squeeze = 1;
     float ty = 0;
     FragmentColor color, dcolor;  // pixel i's: color + dcolor * i, or color when flat
     bool flat_color = true;
-    float coverage = 1;
     const TextureSampler* texture = nullptr;
+    bool alpha_blend = true;
+    bool shape = false;
+    float inset = 0, squeeze = 1, coverage = 1;  // shape runs only
+    // A shape's checkerboard: the color goes over board(cell_x(u), cell_y)
+    // with cell_x(u) = floor(u * size_x / cell), in the integer range.
+    bool checker = false;
+    float size_x = 0, cell = 1, cell_y = 0;
 };
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -85,7 +91,7 @@ namespace avx2 {
 // Whether this processor runs AVX2.
 bool usable();
 // The run, eight pixels at a time.
-void shape_texture_run(const ShapeTextureRun& run);
+void texture_run(const TextureRun& run);
 
 }  // namespace avx2
 #endif

@@ -1,4 +1,4 @@
-// AVX2 textured shape runs: raster/area_plane_magnified/4 takes 5.4 ms of CPU with them, 10.6 ms without.
+// AVX2 textured runs (shapes, default material): raster/area_plane_magnified/4 takes 4.7 ms of CPU with them, 10.6 ms without.
 #include "shell/raster_fast.h"
 
 #if defined(ZED_RASTER_AVX2)
@@ -38,6 +38,11 @@ ZED_AVX2 inline __m256 lerp(__m256 a, __m256 b, __m256 w) {
 // c0 + dc * k: a vertex color interpolated along the row.
 ZED_AVX2 inline __m256 lerp_color(__m256 c0, __m256 dc, __m256 k) {
     return _mm256_add_ps(c0, _mm256_mul_ps(dc, k));
+}
+
+// board + (c - board) * alpha: a channel over the checkerboard.
+ZED_AVX2 inline __m256 on_board(__m256 board, __m256 c, __m256 alpha) {
+    return _mm256_add_ps(board, _mm256_mul_ps(_mm256_sub_ps(c, board), alpha));
 }
 
 // clamp01 of blend_reference (maxps gives its second operand for NaN).
@@ -135,13 +140,14 @@ ZED_AVX2 inline __m256i mix(__m256 c, __m256i dst, __m256 weight, __m256 keep) {
 }
 
 // blend_reference of eight colors over eight pixels (source alpha blending).
-ZED_AVX2 inline __m256i blend(Lanes s, __m256i dst) {
+// Without blending every pixel is written as an opaque one.
+ZED_AVX2 inline __m256i blend(Lanes s, __m256i dst, bool alpha_blend) {
     const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
     const __m256 r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
     const __m256 opaque = _mm256_cmp_ps(a, one, _CMP_GE_OQ);
     const __m256i solid = pack(to_bytes(_mm256_mul_ps(r, full)), to_bytes(_mm256_mul_ps(g, full)),
                                to_bytes(_mm256_mul_ps(b, full)), _mm256_set1_epi32(0xff));
-    if (_mm256_movemask_ps(opaque) == 0xff) return solid;
+    if (!alpha_blend || _mm256_movemask_ps(opaque) == 0xff) return solid;
     const __m256 weight = _mm256_mul_ps(a, full), keep = _mm256_sub_ps(one, a);
     const __m256i mixed = pack(mix<0>(r, dst, weight, keep), mix<8>(g, dst, weight, keep),
                                mix<16>(b, dst, weight, keep), _mm256_srli_epi32(dst, 24));
@@ -159,8 +165,8 @@ bool usable() {
 
 namespace {
 
-template <bool one_row>
-ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int* row1, float y_weight) {
+template <bool one_row, bool shape>
+ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight) {
     const TextureSampler& t = *run.texture;
     const __m256 wy = _mm256_set1_ps(y_weight);
     const __m256 size = _mm256_set1_ps(static_cast<float>(t.width));
@@ -169,6 +175,8 @@ ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int*
     const __m256 u0 = _mm256_set1_ps(run.u), du = _mm256_set1_ps(run.du);
     const __m256 inset = _mm256_set1_ps(run.inset), squeeze = _mm256_set1_ps(run.squeeze);
     const __m256 coverage = _mm256_set1_ps(run.coverage);
+    const __m256 size_x = _mm256_set1_ps(run.size_x), cell = _mm256_set1_ps(run.cell);
+    const __m256 cell_y = _mm256_set1_ps(run.cell_y);
     const __m256 color[4] = {_mm256_set1_ps(run.color.r), _mm256_set1_ps(run.color.g),
                              _mm256_set1_ps(run.color.b), _mm256_set1_ps(run.color.a)};
     const __m256 dcolor[4] = {_mm256_set1_ps(run.dcolor.r), _mm256_set1_ps(run.dcolor.g),
@@ -178,9 +186,14 @@ ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int*
     for (int i = run.first; i < run.end; i += 8) {
         const int n = run.end - i;
         const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-        // The texture's x as tex_x gives it, then the taps of sample_row.
-        __m256 tx = _mm256_div_ps(_mm256_sub_ps(_mm256_add_ps(u0, _mm256_mul_ps(du, k)), inset), squeeze);
-        tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
+        // The texture's x (for a shape as tex_x gives it), then the taps of
+        // sample_row.
+        const __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(du, k));
+        __m256 tx = u;
+        if (shape) {
+            tx = _mm256_div_ps(_mm256_sub_ps(tx, inset), squeeze);
+            tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
+        }
         __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, size), _mm256_set1_ps(0.5f));
         c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), size);
         const __m256 f = floor_lanes(c);
@@ -197,39 +210,52 @@ ZED_AVX2 void run_pixels(const ShapeTextureRun& run, const int* row0, const int*
                                  : sample_channel<one_row, 24>(texels, wx, wy);
         Lanes s{sample_channel<one_row, 0>(texels, wx, wy), sample_channel<one_row, 8>(texels, wx, wy),
                 sample_channel<one_row, 16>(texels, wx, wy), alpha};
-        // Times the color, the alpha times the coverage.
+        // Times the color; a shape's alpha times the coverage.
         if (!run.flat_color) {
             s = {_mm256_mul_ps(s.r, lerp_color(color[0], dcolor[0], k)),
                  _mm256_mul_ps(s.g, lerp_color(color[1], dcolor[1], k)),
                  _mm256_mul_ps(s.b, lerp_color(color[2], dcolor[2], k)),
-                 _mm256_mul_ps(_mm256_mul_ps(s.a, lerp_color(color[3], dcolor[3], k)), coverage)};
+                 _mm256_mul_ps(s.a, lerp_color(color[3], dcolor[3], k))};
         } else {
             s = {_mm256_mul_ps(s.r, color[0]), _mm256_mul_ps(s.g, color[1]), _mm256_mul_ps(s.b, color[2]),
-                 _mm256_mul_ps(_mm256_mul_ps(s.a, color[3]), coverage)};
+                 _mm256_mul_ps(s.a, color[3])};
         }
+        if (shape && run.checker) {
+            // on_board(c, board(cell_x(u), cell_y)), opaque.
+            const __m256 gx = floor_lanes(_mm256_div_ps(_mm256_mul_ps(u, size_x), cell));
+            const __m256 g = _mm256_add_ps(gx, cell_y);
+            const __m256 odd =
+                _mm256_sub_ps(g, _mm256_mul_ps(_mm256_set1_ps(2.0f), floor_lanes(_mm256_div_ps(g, _mm256_set1_ps(2.0f)))));
+            const __m256 board = _mm256_add_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.76f - 1.0f), odd));
+            s = {on_board(board, s.r, s.a), on_board(board, s.g, s.a), on_board(board, s.b, s.a), one};
+        }
+        if (shape) s.a = _mm256_mul_ps(s.a, coverage);
         int* out = reinterpret_cast<int*>(run.pixels + static_cast<size_t>(i) * 4);
         if (n >= 8) {
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), blend(s, dst));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), blend(s, dst, run.alpha_blend));
         } else {
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps);
             const __m256i dst = _mm256_maskload_epi32(out, mask);
-            _mm256_maskstore_epi32(out, mask, blend(s, dst));
+            _mm256_maskstore_epi32(out, mask, blend(s, dst, run.alpha_blend));
         }
     }
 }
 
 }  // namespace
 
-void shape_texture_run(const ShapeTextureRun& run) {
+void texture_run(const TextureRun& run) {
     const TextureSampler& t = *run.texture;
     const Taps y = taps(run.ty, t.height);
     const int* row0 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.first) * t.width * 4);
     const int* row1 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.second) * t.width * 4);
-    if (row0 == row1)
-        run_pixels<true>(run, row0, row1, y.weight);
+    // A vertical weight of 0 adds (bottom - top) * 0 to top: the first row
+    // alone gives the same.
+    const bool one_row = row0 == row1 || y.weight == 0.0f;
+    if (run.shape)
+        one_row ? run_pixels<true, true>(run, row0, row1, y.weight) : run_pixels<false, true>(run, row0, row1, y.weight);
     else
-        run_pixels<false>(run, row0, row1, y.weight);
+        one_row ? run_pixels<true, false>(run, row0, row1, y.weight) : run_pixels<false, false>(run, row0, row1, y.weight);
 }
 
 }  // namespace shell::soft::avx2

@@ -184,22 +184,36 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
         return;
     }
 #if defined(ZED_RASTER_AVX2)
-    if (!checker && soft::avx2::usable()) {
-        soft::ShapeTextureRun run;
+    // The checkerboard's cells run eight at a time where cell_x and board
+    // stay in floor_exact's integer range; at both ends is enough, since
+    // both grow monotonically along the row.
+    const auto board_in_range = [&](int i) {
+        const float x = u_at(i) * shape.size_x / shape.checker, gx = shape.cell_x(u_at(i));
+        return std::fabs(x) < 2147483520.0f && std::fabs((gx + gy) / 2.0f) < 2147483520.0f;
+    };
+    const bool has_texels = texture.rgba && texture.width > 0 && texture.height > 0;
+    if (has_texels && (!checker || (board_in_range(first) && board_in_range(end - 1))) &&
+        soft::avx2::usable()) {
+        soft::TextureRun run;
         run.pixels = pixels;
         run.first = first;
         run.end = end;
         run.u = row.u;
         run.du = row.du;
-        run.inset = shape.inset_x;
-        run.squeeze = shape.squeeze_x;
         run.ty = ty;
         run.color = row.color;
         run.dcolor = row.dcolor;
         run.flat_color = row.flat_color;
-        run.coverage = a;
         run.texture = &texture;
-        soft::avx2::shape_texture_run(run);
+        run.shape = true;
+        run.inset = shape.inset_x;
+        run.squeeze = shape.squeeze_x;
+        run.coverage = a;
+        run.checker = checker;
+        run.size_x = shape.size_x;
+        run.cell = shape.checker;
+        run.cell_y = gy;
+        soft::avx2::texture_run(run);
         return;
     }
 #endif

@@ -446,7 +446,7 @@ TEST_F(SoftFastPaths, ShapeSweepMatchesThePerPixelProgram) {
 // window, shrunk far enough that the lookups spread wider than a window of
 // texels, narrower than that window, one texel row high, translucent, under
 // a color that changes across the quad, soft-edged (a coverage below 1 in
-// the middle of a row) and cut by a scissor.
+// the middle of a row), over a checkerboard and cut by a scissor.
 TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
     const ShapeCase cases[] = {
         {0.6f, 0.3f, 15, 11, 1.5f, 0, 0, 0, 0, 0, 0, 17, 12, false, white, white, 4},
@@ -459,6 +459,9 @@ TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
         {1, 1, 60, 44, 4, 0, 0, 0, 0, 0, 0, 64, 48, true, blue, half_red, 1},
         {0.5f, 0.5f, 15.5f, 11.5f, 2, 0, 3, 0, 0, 0, 0, 31, 23, false, white, white, 4},
         {4, 3, 50, 40, 6, 0, 0, 0, 0.1f, 0.2f, 0, 40, 30, false, clear_white, clear_white, 1},
+        // over a checkerboard, as the alpha slider's track is
+        {1.5f, 2.5f, 14, 4, 2, 0, 0, 1, 0.05f, 0, 0, 256, 1, true, white, white, 4},
+        {2, 3, 58, 40, 6, 0, 0, 3, 0, 0, 0, 50, 20, true, glass, half_red, 1},
     };
     const shell::Scissor scissors[] = {{}, {true, 9, 5, 21, 30}, {true, 31, 0, 3, 48}};
     uint32_t seed = 500;
@@ -494,6 +497,9 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
         {"shrunk image", 2, 3, 40, 30, 90, 70, true, glass, glass, true},
         {"image without blending", 2, 3, 40, 30, 9, 7, true, half_red, glass, false},
         {"fill without blending", 2, 3, 40, 30, 0, 0, false, half_red, half_red, false},
+        {"magnified wide image", 1.5f, 2.5f, 62, 44, 20, 3, true, white, blue, true},
+        {"one texel row", 4, 5, 60, 20, 40, 1, true, glass, glass, true},
+        {"one texel column", 4, 5, 60, 40, 1, 30, false, half_red, white, true},
     };
     uint32_t seed = 7;
     for (const DefaultCase& c : cases) {
