@@ -6,6 +6,8 @@ OpenGL (Mesa's llvmpipe) also the kernel's share of that CPU and the
 resident memory.
 
 Usage: drag_compare.py OUR_EXECUTABLE DRAG_DRIVER [RUNS] [SECONDS]
+DRAG_PROGRAMS=zedudoz,gcolor3 in the environment leaves the others out
+(zedudoz, gcolor3, zedudoz-gl); their lines then show what was measured.
 
 Each run starts every program once, on its own, and drags at each size in
 turn: the window is resized, the button pressed on the slider (gcolor3:
@@ -183,6 +185,9 @@ def main():
         "gcolor3": (["gcolor3"], {"GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"}),
         "zedudoz-gl": ([ours], dict(gl, ZED_RENDERER="gl")),
     }
+    chosen = os.environ.get("DRAG_PROGRAMS")
+    if chosen:
+        programs = {name: programs[name] for name in chosen.split(",")}
     x = harness.XServer(*SCREEN).__enter__()
     scratch = tempfile.mkdtemp(prefix="zedudoz-drag-")
     results = {name: {size: [] for size in SIZES} for name in programs}
@@ -198,6 +203,15 @@ def main():
 
     def column(name, size, key, digits=1):
         return spread([r[key] for r in results[name][size]], digits)
+
+    if chosen:
+        print(f"\nmedian of {runs} runs of {seconds:g} s, [lowest-highest]; CPU in % of one core")
+        for name in programs:
+            for size in SIZES:
+                actual = results[name][size][0]["size"]
+                print(f"{name:12s} {actual[0]:4d} x {actual[1]:<5d} CPU {column(name, size, 'cpu'):>18s}"
+                      f"  frames/s {column(name, size, 'fps'):>18s}")
+        return
 
     print(f"\nmedian of {runs} runs of {seconds:g} s, [lowest-highest]; CPU in % of one core")
     print(f"{'window':12s}{'ours CPU':>20s}{'ours frames/s':>20s}{'gcolor3 CPU':>20s}"
