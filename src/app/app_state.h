@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/chart_fill.h"
+#include "app/frame_geometry.h"
 #include "color/color_format.h"
 #include "color/color_state.h"
 #include "color/convert.h"
@@ -168,7 +169,7 @@ struct ValueEdit {
 struct FrameValues {
     double start = 0;
     float ui_scale = 1;
-    float view_w = 520, view_h = 330;
+    float view_w = design_width, view_h = design_height;
     float origin_x = 0, origin_y = 0;  // design units
     float mouse_x = 0, mouse_y = 0;    // design units
     bool left_pressed = false;

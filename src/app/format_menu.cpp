@@ -1,6 +1,7 @@
 // The format menu over the panels: fifteen cells, three per row; a click on
 // a cell chooses its format, a click elsewhere or Escape closes the menu.
 #include "app/frame_steps.h"
+#include "app/layout.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 #include "draw/text.h"
@@ -47,7 +48,7 @@ void draw_format_menu(AppState& app) {
                   current, hovered || current ? theme::white : theme::text_dim, 0);
     }
 
-    const Rect format_button = content_rect(app.frame, 410, 56, 96, 30);
+    const Rect format_button = content_rect(app.frame, layout::format_button_box);
     if (hovered_format && app.frame.left_pressed) {
         app.current.format = *hovered_format;
         app.interaction.format_menu_open = false;

@@ -1,6 +1,7 @@
 #include "app/hit_test.h"
 
 #include "app/input_mapping.h"
+#include "app/layout.h"
 #include "app/widgets.h"
 
 namespace {
@@ -26,10 +27,10 @@ DragTarget press_target(const PointerScene& s) {
         return contains(grown(at_origin(box, s.origin_x, s.origin_y), margin), s.mouse_x,
                         s.mouse_y);
     };
-    if (hits(area_box, 0)) return {DragKind::area};
-    if (hits(first_strip_box, strip_press_margin)) return {DragKind::first_strip};
-    if (hits(alpha_strip_box, strip_press_margin)) return {DragKind::alpha_strip};
-    if (hits(scrollbar_box, scrollbar_press_margin)) return {DragKind::scrollbar};
+    if (hits(layout::area_box, 0)) return {DragKind::area};
+    if (hits(layout::first_strip_box, strip_press_margin)) return {DragKind::first_strip};
+    if (hits(layout::alpha_strip_box, strip_press_margin)) return {DragKind::alpha_strip};
+    if (hits(layout::scrollbar_box, scrollbar_press_margin)) return {DragKind::scrollbar};
     for (int i = 0; i < 4; ++i) {
         if (s.channel_rows[i] &&
             contains(grown(s.channel_tracks[i], channel_margin), s.mouse_x, s.mouse_y)) {
@@ -44,10 +45,10 @@ WheelTarget wheel_target(const PointerScene& s) {
         return contains(grown(at_origin(box, s.origin_x, s.origin_y), margin), s.mouse_x,
                         s.mouse_y);
     };
-    if (hits(first_strip_box, strip_wheel_margin)) return {WheelKind::first_strip};
-    if (hits(alpha_strip_box, strip_wheel_margin)) return {WheelKind::alpha_strip};
-    if (hits(palette_strip_box, palette_wheel_margin) ||
-        hits(scrollbar_box, scrollbar_wheel_margin)) {
+    if (hits(layout::first_strip_box, strip_wheel_margin)) return {WheelKind::first_strip};
+    if (hits(layout::alpha_strip_box, strip_wheel_margin)) return {WheelKind::alpha_strip};
+    if (hits(layout::palette_strip_box, palette_wheel_margin) ||
+        hits(layout::scrollbar_box, scrollbar_wheel_margin)) {
         return {WheelKind::palette};
     }
     for (int i = 0; i < 4; ++i) {

@@ -10,14 +10,8 @@
 #include "color/color_format.h"
 #include "draw/shapes.h"
 
-// Rectangles relative to the content block's origin.
-inline constexpr Rect area_box{14, 14, 232, 232};
-inline constexpr Rect first_strip_box{257, 14, 18, 232};
-inline constexpr Rect alpha_strip_box{284, 14, 18, 232};
-inline constexpr Rect palette_strip_box{314, 215, 192, 20};
-inline constexpr Rect scrollbar_box{314, 240, 192, 5};
-inline constexpr Rect value_field_box{14, 256, 283, 24};
-
+// How far outside its rectangle (layout.h) a control takes a press or a
+// wheel notch; a draggable control also shows hot within its press margin.
 inline constexpr float strip_press_margin = 8;
 inline constexpr float scrollbar_press_margin = 4;
 inline constexpr float channel_margin = 8;

@@ -6,7 +6,7 @@
 #include "app/actions.h"
 #include "app/app_state.h"
 #include "app/frame_steps.h"
-#include "app/hit_test.h"
+#include "app/layout.h"
 #include "app/text_entry.h"
 #include "app/widgets.h"
 #include "shell/window.h"
@@ -65,7 +65,7 @@ void edit_entry_text(AppState& app) {
     } else if (shell::key_pressed(Key::escape)) {
         app.edit.active = false;
     } else if (app.frame.left_pressed &&
-               !mouse_inside(app.frame, at_origin(value_field_box, app.frame.origin_x, app.frame.origin_y))) {
+               !mouse_inside(app.frame, content_rect(app.frame, layout::value_field_box))) {
         // Leaving the field applies what parses, without the error outline.
         apply_color_text(app.current.format, app.edit.text, app.current.color);
         app.edit.active = false;

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "app/hit_test.h"
 #include "app/widgets.h"
 
 namespace {
 
-constexpr float strip_travel = first_strip_box.h - knob_thickness;
-constexpr float thumb_travel = scrollbar_box.w - scrollbar_thumb_width;
+constexpr float strip_travel = layout::first_strip_box.h - knob_thickness;
 
 }  // namespace
 
@@ -19,9 +17,8 @@ float wheel_sign(float movement) {
 }
 
 float strip_drag_fraction(float mouse_y, float origin_y) {
-    return 1 -
-           std::clamp((mouse_y - (origin_y + first_strip_box.y) - knob_end_inset) / strip_travel,
-                      0.0f, 1.0f);
+    return 1 - std::clamp((mouse_y - (origin_y + layout::first_strip_box.y) - knob_end_inset) / strip_travel,
+                          0.0f, 1.0f);
 }
 
 float track_drag_fraction(float mouse_x, const Rect& track) {
@@ -31,8 +28,8 @@ float track_drag_fraction(float mouse_x, const Rect& track) {
 
 float scrollbar_drag_position(float mouse_x, float origin_x) {
     const float t = std::clamp(
-        (mouse_x - (origin_x + scrollbar_box.x) - scrollbar_thumb_width / 2) / thumb_travel, 0.0f,
-        1.0f);
+        (mouse_x - (origin_x + layout::scrollbar_box.x) - scrollbar_thumb_width / 2) / scrollbar_thumb_travel,
+        0.0f, 1.0f);
     return t * static_cast<float>(palette_scroll_limit);
 }
 

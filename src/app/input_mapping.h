@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/layout.h"
 #include "draw/shapes.h"
 
 // The largest hue the strip sets, so that the top of the strip is not 0°.
@@ -14,6 +15,7 @@ inline constexpr float palette_wheel_slots = 2;
 // One 8-bit step of a 0..1 channel.
 inline constexpr float byte_step = 1.0f / 255.0f;
 inline constexpr float scrollbar_thumb_width = 26;
+inline constexpr float scrollbar_thumb_travel = layout::scrollbar_box.w - scrollbar_thumb_width;
 
 // +1 for a movement away from the user, −1 towards, 0 for none.
 float wheel_sign(float movement);

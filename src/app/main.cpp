@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/frame_geometry.h"
 #include "desktop/desktop.h"
 #include "shell/window.h"
 
@@ -19,8 +20,8 @@ int main(int argc, char** argv) {
     // once, for the header and the window icons, after the window shows.
     shell::WindowConfig config;
     config.title = "Zedudoz Color picker";
-    config.width = 520;
-    config.height = 330;
+    config.width = static_cast<int>(design_width);
+    config.height = static_cast<int>(design_height);
     config.high_dpi = true;
     config.resizable = true;
     config.fullscreen = false;

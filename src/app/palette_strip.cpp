@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "app/frame_steps.h"
+#include "app/hit_test.h"
 #include "app/input_mapping.h"
+#include "app/layout.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -12,15 +14,13 @@
 
 namespace {
 
-// Eight 20-unit slots fill the 192-unit strip with seven equal gaps.
+// Eight 20-unit slots fill the strip with seven equal gaps.
 constexpr float slot_size = 20;
-constexpr float slot_pitch = 172.0f / 7.0f;
+constexpr float slot_pitch = (layout::palette_strip_box.w - slot_size) / 7.0f;
 constexpr int visible_slots = 9;  // the ninth shows in part while scrolling
 constexpr float slot_radius = 5;
 constexpr float slot_checker_cell = 5;
 constexpr float slot_hover_margin = 1;
-constexpr float thumb_travel = 166;
-constexpr float scrollbar_margin = 4;
 constexpr float scrollbar_radius = 2.5f;
 
 constexpr Rgba slot_hover_outline = {1, 1, 1, 0.6f};
@@ -51,16 +51,18 @@ void handle_slot_press(AppState& app, int slot, const Rgba8& rgba8) {
 }  // namespace
 
 void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
-    const Rect strip = content_rect(app.frame, 314, 215, 192, 20);
-    set_clip(app, content_rect(app.frame, 313, 214, 194, 22));
+    constexpr Rect box = layout::palette_strip_box;
+    const Rect strip = content_rect(app.frame, box);
+    // One unit around the strip as well, so that the slots' outlines are not cut.
+    set_clip(app, content_rect(app.frame, grown(box, 1)));
     const int first = static_cast<int>(std::floor(app.palette_view.scroll_pos));
     for (int j = 0; j < visible_slots; ++j) {
         const int n = first + j;
         if (n >= palette_slot_count) break;
         if (n < 0) continue;
-        const Rect slot =
-            content_rect(app.frame, 314 + slot_pitch * (static_cast<float>(n) - app.palette_view.scroll_pos),
-                         215, slot_size, slot_size);
+        const Rect slot = content_rect(
+            app.frame, box.x + slot_pitch * (static_cast<float>(n) - app.palette_view.scroll_pos), box.y,
+            slot_size, slot_size);
         const bool hovered = app.frame.interactive && mouse_inside(app.frame, slot, slot_hover_margin) &&
                              mouse_inside(app.frame, strip, slot_hover_margin);
         const PaletteSlot& held = app.palette.slots[n];
@@ -82,16 +84,16 @@ void draw_palette_strip(AppState& app, const Rgba8& rgba8) {
 }
 
 void draw_palette_scrollbar(AppState& app) {
-    const Rect track = content_rect(app.frame, 314, 240, 192, 5);
+    const Rect track = content_rect(app.frame, layout::scrollbar_box);
     // A save that fails turns the track red, seen without hovering; its
     // tooltip says why.
     const std::string& sign = save_sign_text(app);
     fill_round_rect(app, track, scrollbar_radius, sign.empty() ? theme::control : theme::error);
     const bool hovered = app.interaction.drag.kind == DragKind::none && app.frame.interactive &&
-                         mouse_inside(app.frame, track, scrollbar_margin);
+                         mouse_inside(app.frame, track, scrollbar_press_margin);
     const bool active = app.interaction.drag.kind == DragKind::scrollbar || hovered;
-    const Rect thumb{track.x + app.palette_view.scroll_pos / palette_scroll_limit * thumb_travel, track.y, scrollbar_thumb_width,
-                     track.h};
+    const Rect thumb{track.x + app.palette_view.scroll_pos / palette_scroll_limit * scrollbar_thumb_travel,
+                     track.y, scrollbar_thumb_width, track.h};
     fill_round_rect(app, thumb, scrollbar_radius, active ? thumb_active : thumb_idle);
     if (hovered) {
         request_tooltip(

@@ -1,5 +1,6 @@
 // The "Pick Screen" button and the format button that opens the format menu.
 #include "app/actions.h"
+#include "app/layout.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -15,18 +16,19 @@ constexpr float chevron_width = 1.4f;
 }  // namespace
 
 void draw_pick_screen_button(AppState& app) {
-    const Rect rect = content_rect(app.frame, 410, 14, 96, 30);
+    constexpr Rect box = layout::pick_screen_button_box;
+    const Rect rect = content_rect(app.frame, box);
     const bool hovered = app.frame.interactive && mouse_inside(app.frame, rect);
     fill_round_rect(app, rect, button_radius, hovered ? theme::white : theme::light_button);
-    draw_text(app, "Pick Screen", app.frame.origin_x + 458, app.frame.origin_y + 29, caption_size, true,
-              theme::light_button_text, 0.5f);
+    draw_text(app, "Pick Screen", app.frame.origin_x + (box.x + box.w / 2),
+              app.frame.origin_y + (box.y + box.h / 2), caption_size, true, theme::light_button_text, 0.5f);
     if (!hovered) return;
     request_tooltip(app.tooltip, "Pick a color from anywhere on screen  (P)", rect);
     if (clicked(app, hovered)) start_picking(app);
 }
 
 void draw_format_button(AppState& app) {
-    const Rect rect = content_rect(app.frame, 410, 56, 96, 30);
+    const Rect rect = content_rect(app.frame, layout::format_button_box);
     const bool hovered = !app.interaction.picking && !app.edit.active && mouse_inside(app.frame, rect);
     panel_round_rect(app, rect,
                      hovered || app.interaction.format_menu_open ? theme::control_hover : theme::control,

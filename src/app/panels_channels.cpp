@@ -1,4 +1,5 @@
 // The four channel rows: label, gradient track, knob and value box.
+#include "app/hit_test.h"
 #include "app/layout.h"
 #include "app/panels.h"
 #include "app/theme.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr float track_margin = 8;
 constexpr float label_size = 11.5f;
 constexpr float value_size = 11;
 constexpr float track_checker_cell = 4;
@@ -33,7 +33,7 @@ void draw_channel_rows(AppState& app) {
         const float row = layout::channel_row(i);
         const float centre_y = app.frame.origin_y + layout::channel_centre_y + row;
         const Rect& track = app.current.slider_rects[i];
-        const bool hot = control_hot(app, {DragKind::channel, i}, track, track_margin);
+        const bool hot = control_hot(app, {DragKind::channel, i}, track, channel_margin);
 
         draw_text(app, slider.label, app.frame.origin_x + layout::channel_label_x, centre_y, label_size,
                   false, theme::text_dim, 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/actions.h"
+#include "app/layout.h"
 #include "app/panels.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -35,8 +36,9 @@ void draw_value_field(AppState& app) {
         make_value_field_text(app.current.format, app.current.value_text, app.edit.active, app.edit.text);
 
     const bool live = !app.interaction.picking && !app.interaction.format_menu_open;
-    const Rect field = content_rect(app.frame, 14, 256, 283, 24);
-    const Rect button = content_rect(app.frame, 269, 256, 30, 24);
+    constexpr Rect box = layout::value_field_box;
+    const Rect field = content_rect(app.frame, box);
+    const Rect button = content_rect(app.frame, layout::value_button_box);
     const bool on_button = live && mouse_inside(app.frame, button);
     const bool on_field = live && !on_button && mouse_inside(app.frame, field);
 
@@ -55,7 +57,7 @@ void draw_value_field(AppState& app) {
     if (app.edit.active && app.edit.select_all && !text.empty()) {
         fill_round_rect(app, {ox + 21, oy + 259, text_w + 6, 18}, 3, selection_fill);
     }
-    draw_text(app, text, ox + 24, oy + 268, size, false, theme::text, 0);
+    draw_text(app, text, ox + 24, oy + layout::bottom_row_centre_y, size, false, theme::text, 0);
     // The caret blinks: shown the first quarter second of every half second.
     const double blink = 2 * app.frame.start;
     if (app.edit.active && !app.edit.select_all && blink - std::floor(blink) < 0.5) {
@@ -67,7 +69,8 @@ void draw_value_field(AppState& app) {
         app.edit.active ||
         copy_confirmation_shown(CopyKind::values, static_cast<CopyKind>(app.current.copy_kind),
                                 app.current.copy_time, app.frame.start);
-    draw_copy_button_icon(app, ox + 283, oy + 268, confirmed, on_button,
+    draw_copy_button_icon(app, ox + (box.x + box.w - layout::copy_icon_inset),
+                          oy + layout::bottom_row_centre_y, confirmed, on_button,
                           on_button ? theme::control_hover : fill);
 
     if (on_button) {

@@ -20,6 +20,10 @@ Rect content_rect(const FrameValues& frame, float x, float y, float w, float h) 
     return {frame.origin_x + x, frame.origin_y + y, w, h};
 }
 
+Rect content_rect(const FrameValues& frame, const Rect& box) {
+    return content_rect(frame, box.x, box.y, box.w, box.h);
+}
+
 Rect grown(const Rect& rect, float margin) {
     return {rect.x - margin, rect.y - margin, rect.w + 2 * margin, rect.h + 2 * margin};
 }

@@ -16,6 +16,7 @@ inline constexpr float knob_thickness = 5.5f;
 
 // A rectangle given relative to the content block, in absolute design units.
 Rect content_rect(const FrameValues& frame, float x, float y, float w, float h);
+Rect content_rect(const FrameValues& frame, const Rect& box);
 Rect grown(const Rect& rect, float margin);
 // Half-open on the right and bottom edges.
 bool contains(const Rect& rect, float x, float y);
