@@ -19,6 +19,8 @@ EXE = os.environ.get("ZED_EXE", "")
 SOURCE_DIR = os.environ.get("ZED_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 WINDOW_TITLE = "Zedudoz Color picker"
+# The header's background, in the window's top-left corner from the first frame on.
+HEADER_BACKGROUND = (30, 30, 28, 255)
 
 # A copy of the program that holds no state file keeps its state in the
 # per-user folder: every test process gets a folder of its own, so that no
@@ -438,6 +440,11 @@ class Program:
 
     def __enter__(self):
         self.window = self.wait_window()
+        # The window shows before the program has drawn into it. Input sent
+        # before the first frame is all read by that frame: a drag's press,
+        # its moves and the frame drawing them at the press point would look
+        # to drag() like the last step shown.
+        self.wait_pixel(3, 3, HEADER_BACKGROUND, content=False, timeout=30)
         return self
 
     def __exit__(self, *exc):
