@@ -109,6 +109,7 @@ void default_row(const Row& row) {
         run.flat_color = row.flat_color;
         run.texture = t;
         run.alpha_blend = row.alpha_blend;
+        run.cache = row.cache;
         avx2::texture_run(run);
         return;
     }
@@ -194,8 +195,8 @@ void narrow_span(int64_t e0, int64_t step, int64_t* lo, int64_t* hi) {
         *hi = *lo - 1;
 }
 
-void raster_triangle(const Target& target, const Draw& d, const Clip& clip, const Vertex* v0,
-                     const Vertex* v1, const Vertex* v2) {
+void raster_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
+                     const Vertex* v0, const Vertex* v1, const Vertex* v2) {
     PixelPoint p[3];
     if (!to_pixels(*v0, d.camera, target.width, target.height, &p[0]) ||
         !to_pixels(*v1, d.camera, target.width, target.height, &p[1]) ||
@@ -297,6 +298,7 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, cons
             span.uniforms = d.uniforms;
             span.texture = d.program || !d.white_texture ? &d.texture : nullptr;
             span.alpha_blend = d.alpha_blend;
+            span.cache = cache;
             row_program(span);
             continue;
         }
@@ -412,10 +414,11 @@ void draw(const Target& target, const Draw& d) {
         clip.y1 = static_cast<int>(std::min<int64_t>(clip.y1, int64_t{d.scissor.y} + d.scissor.h));
     }
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    FilterCache cache;
     for (uint32_t i = 0; i + 2 < d.index_count; i += 3) {
         const uint16_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
         if (a >= d.vertex_count || b >= d.vertex_count || c >= d.vertex_count) continue;
-        raster_triangle(target, d, clip, &d.vertices[a], &d.vertices[b], &d.vertices[c]);
+        raster_triangle(target, d, clip, &cache, &d.vertices[a], &d.vertices[b], &d.vertices[c]);
     }
 }
 

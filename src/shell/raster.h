@@ -46,6 +46,8 @@ void clear(const Target& target, Color8 color);
 void clear_rect(const Target& target, const PixelRect& rect, Color8 color);
 void draw(const Target& target, const Draw& draw);
 
+struct FilterCache;
+
 // One span of a triangle's row as a row program gets it: pixels i from
 // `begin` up to `count` at `pixels` + 4 i are written. Pixel i's inputs are
 // the start values plus i times the steps, in float as `u + du * float(i)`,
@@ -61,6 +63,8 @@ struct Row {
     const float* uniforms = nullptr;
     const TextureSampler* texture = nullptr;
     bool alpha_blend = true;
+    // Kept from span to span of one draw (raster_fast.h); may be null.
+    FilterCache* cache = nullptr;
 };
 
 // Shades and blends a span. It must write exactly the bytes that running the

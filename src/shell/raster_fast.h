@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "shell/raster.h"
 
@@ -67,6 +68,25 @@ void default_row(const Row& row);
 // is clamp((u - inset) / squeeze, 0.002, 0.998) and the alpha is multiplied
 // by the run's coverage; for the default material (sse2::default_row) x(u)
 // is u. The texture is not the layer's 1 x 1 one.
+// Texel rows filtered along x for the pixels of a run (bilinear filtering's
+// first step), kept from one span of a draw to the next: the rows of a
+// triangle whose pixels get the same texture x (a span that starts at the
+// same pixel with the same u) read them again instead of the texels.
+struct FilteredRow {
+    const void* texels = nullptr;  // the texel row
+    int width = 0;
+    float u = 0, du = 0, inset = 0, squeeze = 0;
+    bool shape = false;
+    int first = 0;
+    int groups = 0;             // groups of eight pixels from `first` held
+    std::vector<float> lanes;   // per group: r, g, b, a of its eight pixels
+};
+
+struct FilterCache {
+    FilteredRow rows[2];
+    int next = 0;  // the row to replace
+};
+
 struct TextureRun {
     uint8_t* pixels = nullptr;  // pixel i at pixels + 4 i
     int first = 0, end = 0;
@@ -82,6 +102,7 @@ struct TextureRun {
     // with cell_x(u) = floor(u * size_x / cell), in the integer range.
     bool checker = false;
     float size_x = 0, cell = 1, cell_y = 0;
+    FilterCache* cache = nullptr;  // null: nothing is kept
 };
 
 #if defined(__GNUC__) && defined(__x86_64__)

@@ -1,9 +1,12 @@
-// AVX2 textured runs (shapes, default material): raster/area_plane_magnified/4 takes 4.7 ms of CPU with them, 10.6 ms without.
+// AVX2 textured runs (shapes, default material): raster/area_plane_magnified/4 takes 2.95 ms of CPU with them, 6.28 ms without.
 #include "shell/raster_fast.h"
 
 #if defined(ZED_RASTER_AVX2)
 
 #include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
 
 namespace shell::soft::avx2 {
 namespace {
@@ -165,15 +168,116 @@ bool usable() {
 
 namespace {
 
-template <bool one_row, bool shape>
-ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight) {
-    const TextureSampler& t = *run.texture;
-    const __m256 wy = _mm256_set1_ps(y_weight);
-    const __m256 size = _mm256_set1_ps(static_cast<float>(t.width));
-    const __m256 last = _mm256_set1_ps(static_cast<float>(t.width - 1));
+// The texture x of the eight pixels from pixel i (for a shape as tex_x
+// gives it), and the horizontal taps sample_row takes there.
+struct Taps8 {
+    __m256i first, second;
+    __m256 weight;
+};
+
+template <bool shape>
+ZED_AVX2 inline Taps8 taps8(const TextureRun& run, int width, __m256 k) {
+    const __m256 size = _mm256_set1_ps(static_cast<float>(width));
+    const __m256 last = _mm256_set1_ps(static_cast<float>(width - 1));
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    __m256 tx = _mm256_add_ps(_mm256_set1_ps(run.u), _mm256_mul_ps(_mm256_set1_ps(run.du), k));
+    if (shape) {
+        tx = _mm256_div_ps(_mm256_sub_ps(tx, _mm256_set1_ps(run.inset)), _mm256_set1_ps(run.squeeze));
+        tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
+    }
+    __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, size), _mm256_set1_ps(0.5f));
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), size);
+    const __m256 f = floor_lanes(c);
+    Taps8 t;
+    t.weight = _mm256_sub_ps(c, f);
+    t.first = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, zero), last));
+    t.second = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(f, one), zero), last));
+    return t;
+}
+
+// One texel row filtered along x for eight pixels, t00 + (t10 - t00) * wx
+// per channel, into out[0..31] (r, g, b, a lanes). Two opaque texels give
+// 255 + 0 * wx: alpha 255.
+template <bool shape>
+ZED_AVX2 inline void filter_group(const TextureRun& run, const int* row, int width, int i, float* out) {
+    const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const Taps8 taps = taps8<shape>(run, width, k);
+    const Texels<true> t = fetch<true>(row, row, width, taps.first, taps.second);
+    _mm256_storeu_ps(out, lerp(channel<0>(t.t00), channel<0>(t.t10), taps.weight));
+    _mm256_storeu_ps(out + 8, lerp(channel<8>(t.t00), channel<8>(t.t10), taps.weight));
+    _mm256_storeu_ps(out + 16, lerp(channel<16>(t.t00), channel<16>(t.t10), taps.weight));
+    const bool opaque = _mm256_testc_si256(_mm256_and_si256(t.t00, t.t10),
+                                           _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    _mm256_storeu_ps(out + 24, opaque ? _mm256_set1_ps(255.0f)
+                                      : lerp(channel<24>(t.t00), channel<24>(t.t10), taps.weight));
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Whether a kept row holds the filtered texels of this run's pixels: the
+// same texel row and every input of the pixels' taps the same.
+bool holds(const FilteredRow& kept, const TextureRun& run, const int* row) {
+    return kept.texels == row && kept.width == run.texture->width && kept.shape == run.shape &&
+           kept.first == run.first && same_bits(kept.u, run.u) && same_bits(kept.du, run.du) &&
+           same_bits(kept.inset, run.inset) && same_bits(kept.squeeze, run.squeeze);
+}
+
+// The texel row filtered for the run's `groups` groups of pixels, from the
+// cache where it holds them, filling in what it lacks; `in_use` is not
+// replaced.
+template <bool shape>
+ZED_AVX2 const float* filtered(const TextureRun& run, const int* row, int groups, FilterCache& cache,
+                               const FilteredRow* in_use) {
+    FilteredRow* kept = nullptr;
+    for (FilteredRow& candidate : cache.rows)
+        if (holds(candidate, run, row)) kept = &candidate;
+    if (!kept) {
+        kept = &cache.rows[cache.next];
+        if (kept == in_use) kept = &cache.rows[cache.next ^ 1];
+        cache.next = static_cast<int>(kept - cache.rows) ^ 1;
+        kept->texels = row;
+        kept->width = run.texture->width;
+        kept->shape = run.shape;
+        kept->first = run.first;
+        kept->u = run.u;
+        kept->du = run.du;
+        kept->inset = run.inset;
+        kept->squeeze = run.squeeze;
+        kept->groups = 0;
+    }
+    if (kept->groups < groups) {
+        kept->lanes.resize(static_cast<size_t>(groups) * 32);
+        for (int g = kept->groups; g < groups; ++g)
+            filter_group<shape>(run, row, kept->width, run.first + 8 * g, kept->lanes.data() + 32 * g);
+        kept->groups = groups;
+    }
+    return kept->lanes.data();
+}
+
+// The second step of sample_reference, as sse2::sample_row takes it: with
+// one row, bottom equals top and the vertical step adds nothing.
+template <bool one_row>
+ZED_AVX2 inline __m256 vertical(const float* top, const float* bottom, __m256 wy) {
+    const __m256 t = _mm256_loadu_ps(top);
+    if (one_row) return _mm256_mul_ps(t, _mm256_set1_ps(inv_255));
+    return _mm256_mul_ps(lerp(t, _mm256_loadu_ps(bottom), wy), _mm256_set1_ps(inv_255));
+}
+
+template <bool one_row, bool shape>
+ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight,
+                         FilterCache& cache) {
+    const int groups = (run.end - run.first + 7) / 8;
+    const float* tops = filtered<shape>(run, row0, groups, cache, nullptr);
+    const float* bottoms = tops;
+    if (!one_row) {
+        const FilteredRow* in_use = nullptr;
+        for (const FilteredRow& candidate : cache.rows)
+            if (candidate.lanes.data() == tops) in_use = &candidate;
+        bottoms = filtered<shape>(run, row1, groups, cache, in_use);
+    }
+    const __m256 wy = _mm256_set1_ps(y_weight);
+    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 u0 = _mm256_set1_ps(run.u), du = _mm256_set1_ps(run.du);
-    const __m256 inset = _mm256_set1_ps(run.inset), squeeze = _mm256_set1_ps(run.squeeze);
     const __m256 coverage = _mm256_set1_ps(run.coverage);
     const __m256 size_x = _mm256_set1_ps(run.size_x), cell = _mm256_set1_ps(run.cell);
     const __m256 cell_y = _mm256_set1_ps(run.cell_y);
@@ -182,34 +286,14 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
     const __m256 dcolor[4] = {_mm256_set1_ps(run.dcolor.r), _mm256_set1_ps(run.dcolor.g),
                               _mm256_set1_ps(run.dcolor.b), _mm256_set1_ps(run.dcolor.a)};
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 opaque_alpha = _mm256_set1_ps(255.0f * inv_255);
-    for (int i = run.first; i < run.end; i += 8) {
+    for (int g = 0; g < groups; ++g) {
+        const int i = run.first + 8 * g;
         const int n = run.end - i;
+        const float* top = tops + 32 * g;
+        const float* bottom = bottoms + 32 * g;
+        Lanes s{vertical<one_row>(top, bottom, wy), vertical<one_row>(top + 8, bottom + 8, wy),
+                vertical<one_row>(top + 16, bottom + 16, wy), vertical<one_row>(top + 24, bottom + 24, wy)};
         const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-        // The texture's x (for a shape as tex_x gives it), then the taps of
-        // sample_row.
-        const __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(du, k));
-        __m256 tx = u;
-        if (shape) {
-            tx = _mm256_div_ps(_mm256_sub_ps(tx, inset), squeeze);
-            tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
-        }
-        __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, size), _mm256_set1_ps(0.5f));
-        c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), size);
-        const __m256 f = floor_lanes(c);
-        const __m256 wx = _mm256_sub_ps(c, f);
-        const __m256i first = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, zero), last));
-        const __m256i second =
-            _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(f, one), zero), last));
-        const Texels<one_row> texels = fetch<one_row>(row0, row1, t.width, first, second);
-        // Four opaque texels give 255 + 0 * w at every step: alpha 255 / 255.
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(texels.t00, texels.t10),
-                                             _mm256_and_si256(texels.t01, texels.t11));
-        const __m256 alpha = _mm256_testc_si256(all, _mm256_set1_epi32(static_cast<int>(0xff000000u)))
-                                 ? opaque_alpha
-                                 : sample_channel<one_row, 24>(texels, wx, wy);
-        Lanes s{sample_channel<one_row, 0>(texels, wx, wy), sample_channel<one_row, 8>(texels, wx, wy),
-                sample_channel<one_row, 16>(texels, wx, wy), alpha};
         // Times the color; a shape's alpha times the coverage.
         if (!run.flat_color) {
             s = {_mm256_mul_ps(s.r, lerp_color(color[0], dcolor[0], k)),
@@ -222,10 +306,11 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
         }
         if (shape && run.checker) {
             // on_board(c, board(cell_x(u), cell_y)), opaque.
+            const __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(du, k));
             const __m256 gx = floor_lanes(_mm256_div_ps(_mm256_mul_ps(u, size_x), cell));
-            const __m256 g = _mm256_add_ps(gx, cell_y);
-            const __m256 odd =
-                _mm256_sub_ps(g, _mm256_mul_ps(_mm256_set1_ps(2.0f), floor_lanes(_mm256_div_ps(g, _mm256_set1_ps(2.0f)))));
+            const __m256 cells = _mm256_add_ps(gx, cell_y);
+            const __m256 odd = _mm256_sub_ps(
+                cells, _mm256_mul_ps(_mm256_set1_ps(2.0f), floor_lanes(_mm256_div_ps(cells, _mm256_set1_ps(2.0f)))));
             const __m256 board = _mm256_add_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.76f - 1.0f), odd));
             s = {on_board(board, s.r, s.a), on_board(board, s.g, s.a), on_board(board, s.b, s.a), one};
         }
@@ -249,13 +334,17 @@ void texture_run(const TextureRun& run) {
     const Taps y = taps(run.ty, t.height);
     const int* row0 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.first) * t.width * 4);
     const int* row1 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.second) * t.width * 4);
+    FilterCache own;
+    FilterCache& cache = run.cache ? *run.cache : own;
     // A vertical weight of 0 adds (bottom - top) * 0 to top: the first row
     // alone gives the same.
     const bool one_row = row0 == row1 || y.weight == 0.0f;
     if (run.shape)
-        one_row ? run_pixels<true, true>(run, row0, row1, y.weight) : run_pixels<false, true>(run, row0, row1, y.weight);
+        one_row ? run_pixels<true, true>(run, row0, row1, y.weight, cache)
+                : run_pixels<false, true>(run, row0, row1, y.weight, cache);
     else
-        one_row ? run_pixels<true, false>(run, row0, row1, y.weight) : run_pixels<false, false>(run, row0, row1, y.weight);
+        one_row ? run_pixels<true, false>(run, row0, row1, y.weight, cache)
+                : run_pixels<false, false>(run, row0, row1, y.weight, cache);
 }
 
 }  // namespace shell::soft::avx2

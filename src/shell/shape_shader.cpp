@@ -213,6 +213,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
         run.size_x = shape.size_x;
         run.cell = shape.checker;
         run.cell_y = gy;
+        run.cache = row.cache;
         soft::avx2::texture_run(run);
         return;
     }
