@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace shell {
@@ -56,12 +57,22 @@ SubBufferPresent find_sub_buffer_present() {
     return present;
 }
 
+// One copy of the rectangles' bounding box: every copy is a round trip to
+// the X server (it reads the pixels from shared memory before the call
+// returns), which costs this process more than the pixels in between cost
+// the server.
 void present_sub_buffer(const SubBufferPresent& present, const std::vector<PixelRect>& rects,
                         int height) {
-    for (const PixelRect& r : rects)
-        if (!r.empty())
-            present.copy(present.display, present.drawable, r.x0, height - r.y1, r.x1 - r.x0,
-                         r.y1 - r.y0);
+    PixelRect box;
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        box = box.empty() ? r
+                          : PixelRect{std::min(box.x0, r.x0), std::min(box.y0, r.y0),
+                                      std::max(box.x1, r.x1), std::max(box.y1, r.y1)};
+    }
+    if (!box.empty())
+        present.copy(present.display, present.drawable, box.x0, height - box.y1, box.x1 - box.x0,
+                     box.y1 - box.y0);
 }
 
 }  // namespace shell

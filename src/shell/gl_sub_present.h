@@ -21,7 +21,7 @@ struct SubBufferPresent {
 SubBufferPresent find_sub_buffer_present();
 
 // Copies these pixels of the back buffer (origin top-left, a back buffer
-// `height` rows high) to the window.
+// `height` rows high) to the window, with what lies between them.
 void present_sub_buffer(const SubBufferPresent& present, const std::vector<PixelRect>& rects,
                         int height);
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -356,6 +358,29 @@ bool prefer_software() {
     return false;
 }
 
+// Mesa's llvmpipe draws with a thread per core and wakes every one of them
+// for every frame. Frames drawn only where they changed leave most of them
+// nothing to do, and waking them cost more kernel time than their drawing
+// (a quarter of a small window's drag). Where the X server renders nothing
+// in hardware, so that GL is llvmpipe, it gets a few threads unless the
+// user set LP_NUM_THREADS; the driver reads it once, when it starts, and it
+// is taken out again so that programs started from here do not inherit it.
+bool limit_software_gl_threads() {
+#if defined(__linux__)
+    if (SDL_getenv("LP_NUM_THREADS") || !prefer_software()) return false;
+    const int threads = std::clamp(SDL_GetCPUCount(), 1, 4);
+    return setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0) == 0;
+#else
+    return false;
+#endif
+}
+
+void unset_software_gl_threads() {
+#if defined(__linux__)
+    unsetenv("LP_NUM_THREADS");
+#endif
+}
+
 // Creates the window and a context of the requested kind, and initialises
 // the drawing layer on it. On failure everything made is released again.
 bool try_context(const WindowConfig& config, const ContextRequest& request, std::string* error) {
@@ -461,11 +486,13 @@ bool open_window(const WindowConfig& config, std::string* error) {
         renderer == Renderer::software || (renderer == Renderer::automatic && prefer_software());
     std::string attempts;
     if (!software_first) {
+        const bool threads_limited = limit_software_gl_threads();
         for (const ContextRequest& request : context_requests) {
             std::string attempt_error;
             if (try_context(config, request, &attempt_error)) break;
             attempts += (attempts.empty() ? "" : "; ") + attempt_error;
         }
+        if (threads_limited) unset_software_gl_threads();
         if (!s.window && renderer == Renderer::gl) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return fail("no usable OpenGL context (" + attempts + ")");
