@@ -65,6 +65,11 @@ class LoupeZoom(unittest.TestCase):
                     return None
                 if not harness.near(harness.pixel(rows, blue_from - 2, y), (*RED, 255), 0):
                     return None
+            # The picture goes to the window in two requests (X caps one at
+            # 256 KB: rows 0 to 247, then the rest), and a dump between them
+            # has the last frame's lower rows: the same picture twice is whole.
+            if window_pixels(p, window) != rows:
+                return None
             return rows
         return harness.wait_for(shown, what=f"the loupe at {magnification}x")
 
