@@ -374,6 +374,13 @@ void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alp
 }
 
 void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
+#if defined(ZED_RASTER_AVX2)
+    const float a = clamp01(color.a);
+    if (count >= 8 && alpha_blend && a > 0.0f && a < 1.0f && avx2::usable()) {
+        avx2::blend_translucent_run(pixels, count, color);
+        return;
+    }
+#endif
     sse2::blend_run(pixels, count, color, alpha_blend);
 }
 

@@ -113,6 +113,9 @@ namespace avx2 {
 bool usable();
 // The run, eight pixels at a time.
 void texture_run(const TextureRun& run);
+// blend_reference of one translucent color (clamped alpha strictly between
+// 0 and 1, blending on) over `count` pixels, eight at a time.
+void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color);
 
 }  // namespace avx2
 #endif

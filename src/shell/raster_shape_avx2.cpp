@@ -1,4 +1,4 @@
-// AVX2 textured runs (shapes, default material): raster/area_plane_magnified/4 takes 2.95 ms of CPU with them, 6.28 ms without.
+// AVX2 textured runs (shapes, default material) and translucent color runs: raster/area_plane_magnified/4 takes 2.95 ms of CPU with them, 6.28 ms without.
 #include "shell/raster_fast.h"
 
 #if defined(ZED_RASTER_AVX2)
@@ -328,6 +328,42 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
 }
 
 }  // namespace
+
+// to_byte(weighted + p * keep), as sse2's blended_word mixes a channel.
+ZED_AVX2 inline __m256i weighted_mix(__m256 weighted, __m256 p, __m256 keep) {
+    return to_bytes(_mm256_add_ps(weighted, _mm256_mul_ps(p, keep)));
+}
+
+// The color's terms as sse2::blend_color works them out: the clamped
+// channels times alpha * 255, and 1 - alpha.
+ZED_AVX2 void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color) {
+    // clamp01_lanes: NaN gives 0, as maxps gives its second operand.
+    const auto clamp = [](float v) {
+        const float low = v > 0.0f ? v : 0.0f;
+        return low < 1.0f ? low : 1.0f;
+    };
+    const float a = clamp(color.a);
+    const float weight = a * 255.0f;
+    const __m256 r = _mm256_set1_ps(clamp(color.r) * weight), g = _mm256_set1_ps(clamp(color.g) * weight);
+    const __m256 b = _mm256_set1_ps(clamp(color.b) * weight), keep = _mm256_set1_ps(1.0f - a);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int* out = reinterpret_cast<int*>(pixels);
+    for (int i = 0; i < count; i += 8) {
+        const bool full = count - i >= 8;
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), steps);
+        const __m256i dst = full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))
+                                 : _mm256_maskload_epi32(out + i, mask);
+        const __m256i words = _mm256_or_si256(
+            pack(weighted_mix(r, channel<0>(dst), keep), weighted_mix(g, channel<8>(dst), keep),
+                 weighted_mix(b, channel<16>(dst), keep), _mm256_setzero_si256()),
+            _mm256_and_si256(dst, alpha));
+        if (full)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+        else
+            _mm256_maskstore_epi32(out + i, mask, words);
+    }
+}
 
 void texture_run(const TextureRun& run) {
     const TextureSampler& t = *run.texture;

@@ -181,7 +181,10 @@ uint32_t blended_word(const uint8_t* p, __m128 weighted, __m128 keep) {
 }
 
 void fill_words(uint8_t* p, int count, uint32_t word) {
-    for (int i = 0; i < count; ++i, p += 4) store_word(p, word);
+    int i = 0;
+    const __m128i words = _mm_set1_epi32(static_cast<int>(word));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), words);
+    for (; i < count; ++i) store_word(p + i * 4, word);
 }
 
 // blend_reference over `count` pixels: the color's terms are worked out once.

@@ -557,7 +557,8 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
             std::vector<uint8_t> single = background, run = background, row = background;
             for (int x = 0; x < canvas_w; ++x)
                 shell::soft::blend_pixel(single.data() + x * 4, color, alpha_blend);
-            shell::soft::blend_run(run.data(), canvas_w, color, alpha_blend);
+            // Three pixels short of the row: the run's tail, and nothing after it.
+            shell::soft::blend_run(run.data(), canvas_w - 3, color, alpha_blend);
             const std::vector<shell::FragmentColor> many(canvas_w, color);
             shell::soft::blend_row(row.data(), many.data(), canvas_w, alpha_blend);
             const std::string name = std::to_string(color.r) + "," + std::to_string(color.g) +
@@ -565,8 +566,11 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
                                      std::to_string(color.a) + (alpha_blend ? "" : " no blend");
             EXPECT_TRUE(std::equal(single.begin(), single.begin() + row_bytes, reference.begin()))
                 << "blend_pixel " << name;
-            EXPECT_TRUE(std::equal(run.begin(), run.begin() + row_bytes, reference.begin()))
+            EXPECT_TRUE(std::equal(run.begin(), run.begin() + row_bytes - 12, reference.begin()))
                 << "blend_run " << name;
+            EXPECT_TRUE(std::equal(run.begin() + row_bytes - 12, run.end(),
+                                   background.begin() + row_bytes - 12))
+                << "blend_run past its end " << name;
             EXPECT_TRUE(std::equal(row.begin(), row.begin() + row_bytes, reference.begin()))
                 << "blend_row " << name;
         }
