@@ -145,7 +145,7 @@ TEST(StoreCrashSafety, PaletteFileSurvivesSigkillAtRandomMoments) {
         const bool wrote = wait_for_writes(progress, writes);
         const timespec pause{0, delay_ns(random)};
         if (wrote) nanosleep(&pause, nullptr);
-        kill(child, SIGKILL);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << i << ": status " << status;
