@@ -173,6 +173,20 @@ def pointer_position(display):
         x11.XCloseDisplay(connection)
 
 
+def find_windows(env, *search):
+    """The ids of the windows 'xdotool search' finds with these arguments
+    ([] for none). It walks every window and exits with an X error
+    (BadWindow) when one goes away under it, as xclip's and Wine's windows
+    do all the time: then it looks again."""
+    for _ in range(20):
+        r = subprocess.run(["xdotool", "search", *search], env=env, capture_output=True,
+                           text=True, timeout=10)
+        # Nothing found is status 1 with nothing said.
+        if r.returncode == 0 or not r.stderr.strip():
+            return r.stdout.split()
+    raise AssertionError(f"xdotool search {' '.join(search)} kept failing: {r.stderr.strip()}")
+
+
 class XServer:
     """An Xvfb server on a free display number."""
 
@@ -472,18 +486,15 @@ class Program:
                 if not self.x.alive():
                     message += f" (the X server {self.x.display} had died: {self.x.server_log()})"
                 raise AssertionError(message)
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
-                               env=self.env, capture_output=True, timeout=10)
-            ids = [i for i in r.stdout.decode().split() if i not in self.other_windows]
+            ids = [i for i in find_windows(self.env, "--onlyvisible", "--name", WINDOW_TITLE)
+                   if i not in self.other_windows]
             return ids[0] if ids else None
         try:
             return wait_for(find, timeout=timeout, what="the program's window")
         except AssertionError as e:
             # Whether the window exists unmapped (a window manager that never
             # handled its map request) or not at all tells two faults apart.
-            r = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
-                               capture_output=True, timeout=10)
-            ids = r.stdout.decode().split()
+            ids = find_windows(self.env, "--name", WINDOW_TITLE)
             raise AssertionError(f"{e}; windows of that name, visible or not: {ids or 'none'}"
                                  + self._unshown_window_report(ids)) from None
 

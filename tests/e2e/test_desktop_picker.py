@@ -167,9 +167,7 @@ class Xlib:
 
 
 def loupe_window(program):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "zedudoz_loupe"],
-                       env=program.env, capture_output=True, text=True, timeout=10)
-    ids = r.stdout.split()
+    ids = harness.find_windows(program.env, "--onlyvisible", "--name", "zedudoz_loupe")
     return ids[0] if ids else None
 
 

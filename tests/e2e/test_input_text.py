@@ -5,7 +5,6 @@ Each key that changes what the next one does is followed by a wait for its
 visible effect, so that two steps never fall into one frame."""
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -196,9 +195,7 @@ class InputText(harness.ProgramCase):
 
 
 def loupe_window(p):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "zedudoz_loupe"],
-                       env=p.env, capture_output=True, text=True, timeout=10)
-    ids = r.stdout.split()
+    ids = harness.find_windows(p.env, "--onlyvisible", "--name", "zedudoz_loupe")
     return ids[0] if ids else None
 
 

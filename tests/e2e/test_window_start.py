@@ -27,9 +27,7 @@ STARTS = 200
 
 
 def visible_window(env):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", harness.WINDOW_TITLE],
-                       env=env, capture_output=True, timeout=10)
-    return r.stdout.split()
+    return harness.find_windows(env, "--onlyvisible", "--name", harness.WINDOW_TITLE)
 
 
 def start_once(x, program_dir, wm, index):

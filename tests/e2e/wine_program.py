@@ -124,10 +124,7 @@ class WineProgram:
         def find():
             if self.proc.poll() is not None:
                 raise AssertionError("wine exited: " + self.output())
-            r = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", harness.WINDOW_TITLE],
-                env=self.env, capture_output=True, timeout=10)
-            ids = r.stdout.decode().split()
+            ids = harness.find_windows(self.env, "--onlyvisible", "--name", harness.WINDOW_TITLE)
             return ids[0] if ids else None
         self.window = harness.wait_for(find, timeout=120, what="the program's window under Wine")
 
@@ -163,9 +160,7 @@ class WineProgram:
 
     def desktop_pixel(self, x, y):
         """A pixel of the virtual desktop's window."""
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Wine desktop"],
-                           env=self.env, capture_output=True, timeout=10)
-        ids = r.stdout.decode().split()
+        ids = harness.find_windows(self.env, "--onlyvisible", "--name", "Wine desktop")
         return self.pixel_of(ids[0], x, y) if ids else None
 
     def window_pixel(self, x, y):
@@ -188,10 +183,8 @@ class WineProgram:
 
     def windows_of_size(self, size):
         """Top-left corners, on the screen, of the mapped windows of the given size."""
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=self.env,
-                           capture_output=True, timeout=10)
         corners = []
-        for window in r.stdout.decode().split():
+        for window in harness.find_windows(self.env, "--onlyvisible", "--name", ""):
             geometry = self.geometry(window)
             if geometry is not None and geometry[2:] == size:
                 corners.append(geometry[:2])
