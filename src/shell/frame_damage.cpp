@@ -5,6 +5,24 @@
 #include <cstring>
 
 namespace shell {
+
+PixelRect bounding(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+            std::max(a.y1, b.y1)};
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+            std::min(a.y1, b.y1)};
+}
+
+void union_into(PixelRect& into, const PixelRect& box) {
+    if (box.empty()) return;
+    into = bounding(into, box);
+}
+
 namespace {
 
 // Far enough to find the next common item after a few requests were added,
@@ -33,18 +51,6 @@ struct Hasher {
 
 int64_t area(const PixelRect& r) {
     return r.empty() ? 0 : int64_t{r.x1 - r.x0} * (r.y1 - r.y0);
-}
-
-PixelRect bounding(const PixelRect& a, const PixelRect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-            std::max(a.y1, b.y1)};
-}
-
-PixelRect intersection(const PixelRect& a, const PixelRect& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
 }
 
 // The pixels a draw's vertices may cover, as the rasteriser maps them

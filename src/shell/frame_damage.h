@@ -17,6 +17,13 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// The smallest rectangle holding both (an empty one adds nothing), and the
+// pixels common to both (empty when they do not meet). union_into grows
+// `into` to hold a non-empty `box` and leaves it as it is for an empty one.
+PixelRect bounding(const PixelRect& a, const PixelRect& b);
+void union_into(PixelRect& into, const PixelRect& box);
+PixelRect intersection(const PixelRect& a, const PixelRect& b);
+
 // One clear, or one drawing request, of a settled frame list.
 struct FrameItem {
     uint32_t command = 0;

@@ -476,18 +476,6 @@ void refill(GLenum target, StreamBuffer& buffer, const void* data, size_t bytes)
     if (bytes) gl::glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-PixelRect intersection(const PixelRect& a, const PixelRect& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
-}
-
-void union_into(PixelRect& into, const PixelRect& box) {
-    if (box.empty()) return;
-    into = into.empty() ? box
-                        : PixelRect{std::min(into.x0, box.x0), std::min(into.y0, box.y0),
-                                    std::max(into.x1, box.x1), std::max(into.y1, box.y1)};
-}
-
 bool overlap(const PixelRect& a, const PixelRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }

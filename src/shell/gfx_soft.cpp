@@ -181,16 +181,6 @@ void check_frame(const FrameList& frame) {
     soft_state.reference = soft_state.pixels;  // compare the next frame on its own
 }
 
-void union_into(PixelRect& into, const PixelRect& box) {
-    if (box.empty()) return;
-    if (into.empty()) {
-        into = box;
-        return;
-    }
-    into = {std::min(into.x0, box.x0), std::min(into.y0, box.y0), std::max(into.x1, box.x1),
-            std::max(into.y1, box.y1)};
-}
-
 int soft_submit(const FrameList& frame, const Submission& submission) {
     prepare_target(frame.target_width, frame.target_height);
     const soft::Target target{soft_state.pixels.data(), soft_state.width, soft_state.height};
