@@ -429,7 +429,7 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
 // without a time limit, and a window manager that starts at the same moment
 // can keep the request unanswered: the window is mapped here first, with a
 // deadline, and SDL then finds it mapped.
-bool show_window(std::string* error) {
+bool show_window([[maybe_unused]] std::string* error) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
