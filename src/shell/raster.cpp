@@ -71,7 +71,8 @@ uint8_t to_byte(float scaled) {  // scaled in 0..255
 // Source over destination with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, rounded to
 // bytes. The framebuffer is opaque like the window's GL framebuffer, which
 // has no alpha channel: its alpha always reads 255. One pixel at a time, as
-// the per-pixel path blends; every fast path gives the same bytes.
+// the per-pixel path blends; every fast path gives the same bytes. The
+// source's channels come in the pixel's order (in_order).
 void blend_reference(uint8_t* p, FragmentColor s, bool alpha_blend) {
     const float r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
     if (!alpha_blend || a >= 1.0f) {
@@ -109,6 +110,7 @@ void default_row(const Row& row) {
         run.flat_color = row.flat_color;
         run.texture = t;
         run.alpha_blend = row.alpha_blend;
+        run.order = row.order;
         run.cache = row.cache;
         avx2::texture_run(run);
         return;
@@ -265,12 +267,13 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
         if (write_lo > write_hi) continue;
         const int begin = static_cast<int>(write_lo - lo);
         const int count = static_cast<int>(write_hi - lo + 1);
-        uint8_t* out = target.rgba + (static_cast<size_t>(row) * target.width + lo) * 4;
+        uint8_t* out = target.pixels + (static_cast<size_t>(row) * target.width + lo) * 4;
         if (solid) {
             if (d.per_pixel)
-                for (int i = begin; i < count; ++i) blend_reference(out + i * 4, flat, d.alpha_blend);
+                for (int i = begin; i < count; ++i)
+                    blend_reference(out + i * 4, in_order(flat, target.order), d.alpha_blend);
             else
-                blend_run(out + begin * 4, count - begin, flat, d.alpha_blend);
+                blend_run(out + begin * 4, count - begin, flat, d.alpha_blend, target.order);
             continue;
         }
         const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
@@ -298,6 +301,7 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
             span.uniforms = d.uniforms;
             span.texture = d.program || !d.white_texture ? &d.texture : nullptr;
             span.alpha_blend = d.alpha_blend;
+            span.order = target.order;
             span.cache = cache;
             row_program(span);
             continue;
@@ -320,7 +324,7 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
                 color = {t.r * input.color.r, t.g * input.color.g, t.b * input.color.b,
                          t.a * input.color.a};
             }
-            blend_reference(out, color, d.alpha_blend);
+            blend_reference(out, in_order(color, target.order), d.alpha_blend);
         }
     }
 }
@@ -328,17 +332,19 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
 }  // namespace
 
 void clear_rect(const Target& target, const PixelRect& rect, Color8 color) {
-    if (!target.rgba) return;
+    if (!target.pixels) return;
     const int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
     const int x1 = std::min(rect.x1, target.width), y1 = std::min(rect.y1, target.height);
     if (x0 >= x1 || y0 >= y1) return;
-    const uint8_t bytes[4] = {color.r, color.g, color.b, 255};  // opaque, see blend_reference
+    const bool bgra = target.order == PixelOrder::bgra;
+    const uint8_t bytes[4] = {bgra ? color.b : color.r, color.g, bgra ? color.r : color.b,
+                              255};  // opaque, see blend_reference
     // The first row pixel by pixel, the others copied from it.
     const size_t row_bytes = static_cast<size_t>(x1 - x0) * 4;
-    uint8_t* const first = target.rgba + (static_cast<size_t>(y0) * target.width + x0) * 4;
+    uint8_t* const first = target.pixels + (static_cast<size_t>(y0) * target.width + x0) * 4;
     for (size_t i = 0; i < row_bytes; i += 4) std::memcpy(first + i, bytes, 4);
     for (int y = y0 + 1; y < y1; ++y)
-        std::memcpy(target.rgba + (static_cast<size_t>(y) * target.width + x0) * 4, first, row_bytes);
+        std::memcpy(target.pixels + (static_cast<size_t>(y) * target.width + x0) * 4, first, row_bytes);
 }
 
 void clear(const Target& target, Color8 color) {
@@ -365,23 +371,25 @@ void set_row_program(FragmentProgram program, RowProgram row) {
 
 #if defined(__SSE2__)
 
-void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend) {
-    sse2::blend_run(pixel, 1, color, alpha_blend);
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend, PixelOrder order) {
+    sse2::blend_run(pixel, 1, color, alpha_blend, order);
 }
 
-void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend) {
-    sse2::blend_row(pixels, colors, count, alpha_blend);
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend,
+               PixelOrder order) {
+    sse2::blend_row(pixels, colors, count, alpha_blend, order);
 }
 
-void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend,
+               PixelOrder order) {
 #if defined(ZED_RASTER_AVX2)
     const float a = clamp01(color.a);
     if (count >= 8 && alpha_blend && a > 0.0f && a < 1.0f && avx2::usable()) {
-        avx2::blend_translucent_run(pixels, count, color);
+        avx2::blend_translucent_run(pixels, count, color, order);
         return;
     }
 #endif
-    sse2::blend_run(pixels, count, color, alpha_blend);
+    sse2::blend_run(pixels, count, color, alpha_blend, order);
 }
 
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
@@ -391,16 +399,20 @@ void sample_row(const TextureSampler& texture, const float* u, float v, int coun
 
 #else
 
-void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend) {
-    blend_reference(pixel, color, alpha_blend);
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend, PixelOrder order) {
+    blend_reference(pixel, in_order(color, order), alpha_blend);
 }
 
-void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend) {
-    for (int i = 0; i < count; ++i) blend_reference(pixels + i * 4, colors[i], alpha_blend);
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend,
+               PixelOrder order) {
+    for (int i = 0; i < count; ++i)
+        blend_reference(pixels + i * 4, in_order(colors[i], order), alpha_blend);
 }
 
-void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
-    for (int i = 0; i < count; ++i) blend_reference(pixels + i * 4, color, alpha_blend);
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend,
+               PixelOrder order) {
+    const FragmentColor ordered = in_order(color, order);
+    for (int i = 0; i < count; ++i) blend_reference(pixels + i * 4, ordered, alpha_blend);
 }
 
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
@@ -411,7 +423,7 @@ void sample_row(const TextureSampler& texture, const float* u, float v, int coun
 #endif
 
 void draw(const Target& target, const Draw& d) {
-    if (!target.rgba || target.width <= 0 || target.height <= 0 || !d.vertices || !d.indices)
+    if (!target.pixels || target.width <= 0 || target.height <= 0 || !d.vertices || !d.indices)
         return;
     Clip clip{0, 0, target.width, target.height};
     if (d.scissor.enabled) {

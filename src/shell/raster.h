@@ -14,10 +14,18 @@
 
 namespace shell::soft {
 
+// Where red and blue sit in a framebuffer's pixels: bytes r, g, b, a, or
+// b, g, r, a (32-bit words with blue in the low byte, as window surfaces
+// hold them). Blending works on each channel alone, so a blue-first pixel
+// gets exactly the bytes of an RGBA one, red and blue swapped. Textures and
+// fragment colors are RGBA either way.
+enum class PixelOrder : uint8_t { rgba, bgra };
+
 // Rows top to bottom, 4 bytes per pixel, no padding; alpha is kept at 255.
 struct Target {
-    uint8_t* rgba = nullptr;
+    uint8_t* pixels = nullptr;
     int width = 0, height = 0;
+    PixelOrder order = PixelOrder::rgba;
 };
 
 // One draw: indexed triangles in design units under the camera.
@@ -63,6 +71,7 @@ struct Row {
     const float* uniforms = nullptr;
     const TextureSampler* texture = nullptr;
     bool alpha_blend = true;
+    PixelOrder order = PixelOrder::rgba;  // the target's
     // Kept from span to span of one draw (raster_fast.h); may be null.
     FilterCache* cache = nullptr;
 };
@@ -76,11 +85,14 @@ void set_row_program(FragmentProgram program, RowProgram row);
 
 // Blending as the rasteriser does it (source over destination, the result
 // rounded to bytes, the destination's alpha kept; an opaque source or a
-// material without blending writes alpha 255; alpha 0 leaves the pixel).
-void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend);
-void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend);
+// material without blending writes alpha 255; alpha 0 leaves the pixel),
+// into pixels of the given order.
+void blend_pixel(uint8_t* pixel, FragmentColor color, bool alpha_blend, PixelOrder order);
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend,
+               PixelOrder order);
 // One color over `count` pixels, each rounded as blend_pixel rounds it.
-void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend);
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend,
+               PixelOrder order);
 // texture.sample(u[i], v) into out[i].
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
                 FragmentColor* out);

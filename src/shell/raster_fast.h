@@ -45,6 +45,11 @@ inline Taps taps(float t, int size) {
     return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), c - f};
 }
 
+// A fragment color with its channels in the order of the pixels it goes to.
+inline FragmentColor in_order(FragmentColor c, PixelOrder order) {
+    return order == PixelOrder::bgra ? FragmentColor{c.b, c.g, c.r, c.a} : c;
+}
+
 #if defined(__SSE2__)
 namespace sse2 {
 
@@ -53,9 +58,11 @@ FragmentColor sample(const TextureSampler& texture, float u, float v);
 // sample_reference at (u[i], v).
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
                 FragmentColor* out);
-// blend_reference on each pixel.
-void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend);
-void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend);
+// blend_reference on each pixel, of the color in the pixels' order.
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend,
+               PixelOrder order);
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend,
+               PixelOrder order);
 // The default material's per-pixel path over a span.
 void default_row(const Row& row);
 
@@ -96,6 +103,7 @@ struct TextureRun {
     bool flat_color = true;
     const TextureSampler* texture = nullptr;
     bool alpha_blend = true;
+    PixelOrder order = PixelOrder::rgba;  // the framebuffer's
     bool shape = false;
     float inset = 0, squeeze = 1, coverage = 1;  // shape runs only
     // A shape's checkerboard: the color goes over board(cell_x(u), cell_y)
@@ -115,7 +123,7 @@ bool usable();
 void texture_run(const TextureRun& run);
 // blend_reference of one translucent color (clamped alpha strictly between
 // 0 and 1, blending on) over `count` pixels, eight at a time.
-void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color);
+void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color, PixelOrder order);
 
 }  // namespace avx2
 #endif

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace shell::soft::avx2 {
 namespace {
@@ -144,7 +145,8 @@ ZED_AVX2 inline __m256i mix(__m256 c, __m256i dst, __m256 weight, __m256 keep) {
 
 // blend_reference of eight colors over eight pixels (source alpha blending).
 // Without blending every pixel is written as an opaque one.
-ZED_AVX2 inline __m256i blend(Lanes s, __m256i dst, bool alpha_blend) {
+ZED_AVX2 inline __m256i blend(Lanes s, __m256i dst, bool alpha_blend, PixelOrder order) {
+    if (order == PixelOrder::bgra) std::swap(s.r, s.b);
     const __m256 one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
     const __m256 r = clamp01(s.r), g = clamp01(s.g), b = clamp01(s.b), a = clamp01(s.a);
     const __m256 opaque = _mm256_cmp_ps(a, one, _CMP_GE_OQ);
@@ -318,11 +320,11 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
         int* out = reinterpret_cast<int*>(run.pixels + static_cast<size_t>(i) * 4);
         if (n >= 8) {
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), blend(s, dst, run.alpha_blend));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), blend(s, dst, run.alpha_blend, run.order));
         } else {
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps);
             const __m256i dst = _mm256_maskload_epi32(out, mask);
-            _mm256_maskstore_epi32(out, mask, blend(s, dst, run.alpha_blend));
+            _mm256_maskstore_epi32(out, mask, blend(s, dst, run.alpha_blend, run.order));
         }
     }
 }
@@ -336,7 +338,9 @@ ZED_AVX2 inline __m256i weighted_mix(__m256 weighted, __m256 p, __m256 keep) {
 
 // The color's terms as sse2::blend_color works them out: the clamped
 // channels times alpha * 255, and 1 - alpha.
-ZED_AVX2 void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color) {
+ZED_AVX2 void blend_translucent_run(uint8_t* pixels, int count, FragmentColor color,
+                                    PixelOrder order) {
+    color = in_order(color, order);
     // clamp01_lanes: NaN gives 0, as maxps gives its second operand.
     const auto clamp = [](float v) {
         const float low = v > 0.0f ? v : 0.0f;

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <utility>
 
 namespace shell::soft::sse2 {
 namespace {
@@ -23,6 +24,11 @@ __m128 load_bytes(const uint8_t* p) {
 }
 
 __m128 load_color(const FragmentColor& c) { return _mm_setr_ps(c.r, c.g, c.b, c.a); }
+
+// Lanes r, g, b, a as b, g, r, a for blue-first pixels.
+__m128 lanes_in_order(__m128 v, PixelOrder order) {
+    return order == PixelOrder::bgra ? _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2)) : v;
+}
 
 static_assert(sizeof(FragmentColor) == 4 * sizeof(float));
 
@@ -205,13 +211,15 @@ void blend_lanes(uint8_t* p, __m128 color, bool alpha_blend) { blend_color(p, 1,
 
 }  // namespace
 
-void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend) {
-    if (count > 0) blend_color(pixels, count, load_color(color), alpha_blend);
+void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend,
+               PixelOrder order) {
+    if (count > 0) blend_color(pixels, count, load_color(in_order(color, order)), alpha_blend);
 }
 
 // Four pixels at a time, a register per channel, where all four are opaque
 // or all four blend; the same operations per pixel as blend_lanes.
-void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend) {
+void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alpha_blend,
+               PixelOrder order) {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i byte_mask = _mm_set1_epi32(0xff);
@@ -230,6 +238,7 @@ void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alp
         std::memcpy(&b, &colors[i + 2], 16);
         std::memcpy(&a, &colors[i + 3], 16);
         _MM_TRANSPOSE4_PS(r, g, b, a);
+        if (order == PixelOrder::bgra) std::swap(r, b);
         const auto clamp = [&](__m128 v) { return _mm_min_ps(_mm_max_ps(v, zero), one); };
         r = clamp(r);
         g = clamp(g);
@@ -246,7 +255,8 @@ void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alp
         const int mixed = _mm_movemask_ps(_mm_cmpgt_ps(a, zero)) & ~opaque;
         if (mixed == 0 && opaque == 0) continue;  // all four transparent
         if (mixed != 0xf) {
-            for (int k = 0; k < 4; ++k) blend_lanes(p + k * 4, load_color(colors[i + k]), true);
+            for (int k = 0; k < 4; ++k)
+                blend_lanes(p + k * 4, load_color(in_order(colors[i + k], order)), true);
             continue;
         }
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -260,7 +270,8 @@ void blend_row(uint8_t* pixels, const FragmentColor* colors, int count, bool alp
         const __m128i words = pack(mix(r, 0), mix(g, 8), mix(b, 16), _mm_srli_epi32(dst, 24));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), words);
     }
-    for (; i < count; ++i) blend_lanes(pixels + i * 4, load_color(colors[i]), alpha_blend);
+    for (; i < count; ++i)
+        blend_lanes(pixels + i * 4, load_color(in_order(colors[i], order)), alpha_blend);
 }
 
 // The default material over a span: texture times color.
@@ -290,7 +301,7 @@ void default_row(const Row& row) {
                 std::memcpy(&t, &colors[k], sizeof t);
                 store_to(colors + k, _mm_mul_ps(t, color));
             }
-            blend_row(out + base * 4, colors, n, row.alpha_blend);
+            sse2::blend_row(out + base * 4, colors, n, row.alpha_blend, row.order);
         }
         return;
     }
@@ -304,11 +315,11 @@ void default_row(const Row& row) {
         const __m128 color =
             row.flat_color ? flat : _mm_add_ps(color0, _mm_mul_ps(dcolor, _mm_set1_ps(k)));
         if (!textured) {
-            blend_lanes(out, color, row.alpha_blend);
+            blend_lanes(out, lanes_in_order(color, row.order), row.alpha_blend);
             continue;
         }
         const __m128 t = sample_lanes(*row.texture, row.u + row.du * k, row.v + row.dv * k);
-        blend_lanes(out, _mm_mul_ps(t, color), row.alpha_blend);
+        blend_lanes(out, lanes_in_order(_mm_mul_ps(t, color), row.order), row.alpha_blend);
     }
 }
 

@@ -171,14 +171,15 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
     if (constant_texture && row.flat_color) {
         const FragmentColor c = shape.tinted(texture.sample(shape.tex_x(u_at(first)), ty), row.color);
         if (!checker) {
-            soft::blend_run(pixels + first * 4, end - first, {c.r, c.g, c.b, c.a * a}, true);
+            soft::blend_run(pixels + first * 4, end - first, {c.r, c.g, c.b, c.a * a}, true,
+                            row.order);
             return;
         }
         for (int i = first; i < end;) {
             const float gx = shape.cell_x(u_at(i));
             const int next = cell_run_end(shape, row, i, end, gx);
             const FragmentColor b = shape.on_board(c, shape.board(gx, gy));
-            soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * a}, true);
+            soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * a}, true, row.order);
             i = next;
         }
         return;
@@ -205,6 +206,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
         run.dcolor = row.dcolor;
         run.flat_color = row.flat_color;
         run.texture = &texture;
+        run.order = row.order;
         run.shape = true;
         run.inset = shape.inset_x;
         run.squeeze = shape.squeeze_x;
@@ -236,7 +238,7 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
             if (checker) c = shape.on_board(c, shape.board(shape.cell_x(u_at(i + k)), gy));
             colors[k] = {c.r, c.g, c.b, c.a * a};
         }
-        soft::blend_row(pixels + i * 4, colors, n, true);
+        soft::blend_row(pixels + i * 4, colors, n, true, row.order);
     }
 }
 
@@ -276,7 +278,7 @@ void soft::shape_row(const Row& row) {
             in.u = u_at(i);
             in.v = row.v + row.dv * static_cast<float>(i);
             in.color = color_at(i);
-            soft::blend_pixel(pixels + i * 4, shape_fragment(in), row.alpha_blend);
+            soft::blend_pixel(pixels + i * 4, shape_fragment(in), row.alpha_blend, row.order);
         }
         return;
     }
@@ -286,7 +288,7 @@ void soft::shape_row(const Row& row) {
     const auto shade = [&](int i, float a) {
         if (a == 0.0f) return;
         const FragmentColor c = shape.paint(u_at(i), v, color_at(i), texture);
-        soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true);
+        soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true, row.order);
     };
     // From both ends inward up to the middle.
     const bool outline = shape.stroke > 0.0f;

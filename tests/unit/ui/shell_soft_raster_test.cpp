@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/shape_shader.h"
@@ -18,6 +19,13 @@ namespace {
 
 using shell::Color8;
 using shell::Vertex;
+using shell::soft::PixelOrder;
+
+// Pixels with red and blue swapped: RGBA bytes to blue-first ones and back.
+std::vector<uint8_t> swap_red_blue(std::vector<uint8_t> pixels) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    return pixels;
+}
 
 constexpr int size = 24;
 
@@ -229,9 +237,11 @@ std::vector<uint8_t> texels(int width, int height, uint32_t seed, bool transluce
 }
 
 // Draws the same thing twice, once through the fast paths and once pixel by
-// pixel, onto the same background; then through the fast paths limited to
-// a few rectangles, which must write the same bytes inside them and none
-// outside. Returns the index of the first differing byte, or -1.
+// pixel, onto the same background; both ways again into blue-first pixels,
+// which must hold the same bytes with red and blue swapped; then through the
+// fast paths limited to a few rectangles, which must write the same bytes
+// inside them and none outside. Returns the index of the first differing
+// byte, or -1.
 long first_difference(shell::soft::Draw draw, uint32_t seed) {
     const std::vector<uint8_t> background = busy_background(seed);
     std::vector<uint8_t> fast = background, slow = background;
@@ -241,6 +251,14 @@ long first_difference(shell::soft::Draw draw, uint32_t seed) {
     shell::soft::draw({slow.data(), canvas_w, canvas_h}, draw);
     for (size_t i = 0; i < fast.size(); ++i)
         if (fast[i] != slow[i]) return static_cast<long>(i);
+    for (const bool per_pixel : {false, true}) {
+        std::vector<uint8_t> bgra = swap_red_blue(background);
+        draw.per_pixel = per_pixel;
+        shell::soft::draw({bgra.data(), canvas_w, canvas_h, PixelOrder::bgra}, draw);
+        bgra = swap_red_blue(bgra);
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (bgra[i] != fast[i]) return static_cast<long>(i);
+    }
     draw.per_pixel = false;
     const shell::PixelRect limits[] = {{13, 7, 41, 29}, {0, 20, 5, 48}, {30, 0, 64, 1}, {-4, -4, 70, 60}};
     for (const shell::PixelRect& limit : limits) {
@@ -528,7 +546,8 @@ shell::FragmentColor uniform_color(const shell::FragmentInput& in) {
 }
 
 // The blending helpers row programs use give the bytes the per-pixel path
-// writes, for every kind of source color and with blending off.
+// writes, for every kind of source color and with blending off, into RGBA
+// and into blue-first pixels.
 TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const shell::FragmentColor colors[] = {
@@ -541,7 +560,9 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
                             {canvas_w, 1, 0, 1, 1, white}, {0, 1, 0, 0, 1, white}};
     const std::vector<uint8_t> background = busy_background(99);
     const size_t row_bytes = canvas_w * 4;
-    for (const bool alpha_blend : {true, false}) {
+    for (const auto& [alpha_blend, order] : {std::pair{true, PixelOrder::rgba}, std::pair{false, PixelOrder::rgba},
+                                            std::pair{true, PixelOrder::bgra}, std::pair{false, PixelOrder::bgra}}) {
+        const bool bgra = order == PixelOrder::bgra;
         for (const shell::FragmentColor& color : colors) {
             // Reference: the per-pixel path over the first row.
             std::vector<uint8_t> reference = background;
@@ -554,16 +575,23 @@ TEST_F(SoftFastPaths, BlendHelpersMatchThePerPixelBlend) {
             draw.per_pixel = true;
             shell::soft::draw({reference.data(), canvas_w, canvas_h}, draw);
 
-            std::vector<uint8_t> single = background, run = background, row = background;
+            const std::vector<uint8_t> start = bgra ? swap_red_blue(background) : background;
+            std::vector<uint8_t> single = start, run = start, row = start;
             for (int x = 0; x < canvas_w; ++x)
-                shell::soft::blend_pixel(single.data() + x * 4, color, alpha_blend);
+                shell::soft::blend_pixel(single.data() + x * 4, color, alpha_blend, order);
             // Three pixels short of the row: the run's tail, and nothing after it.
-            shell::soft::blend_run(run.data(), canvas_w - 3, color, alpha_blend);
+            shell::soft::blend_run(run.data(), canvas_w - 3, color, alpha_blend, order);
             const std::vector<shell::FragmentColor> many(canvas_w, color);
-            shell::soft::blend_row(row.data(), many.data(), canvas_w, alpha_blend);
+            shell::soft::blend_row(row.data(), many.data(), canvas_w, alpha_blend, order);
+            if (bgra) {
+                single = swap_red_blue(single);
+                run = swap_red_blue(run);
+                row = swap_red_blue(row);
+            }
             const std::string name = std::to_string(color.r) + "," + std::to_string(color.g) +
                                      "," + std::to_string(color.b) + "," +
-                                     std::to_string(color.a) + (alpha_blend ? "" : " no blend");
+                                     std::to_string(color.a) + (alpha_blend ? "" : " no blend") +
+                                     (bgra ? " blue first" : "");
             EXPECT_TRUE(std::equal(single.begin(), single.begin() + row_bytes, reference.begin()))
                 << "blend_pixel " << name;
             EXPECT_TRUE(std::equal(run.begin(), run.begin() + row_bytes - 12, reference.begin()))
@@ -586,20 +614,23 @@ TEST_F(SoftFastPaths, BlendRowMixesPixelKinds) {
     Lcg lcg{5};
     std::vector<shell::FragmentColor> colors(canvas_w * canvas_h);
     for (shell::FragmentColor& c : colors) c = kinds[lcg.next() % 4];
-    std::vector<uint8_t> expected = busy_background(3), got = expected;
-    for (size_t i = 0; i < colors.size(); ++i)
-        shell::soft::blend_pixel(expected.data() + i * 4, colors[i], true);
-    for (int y = 0; y < canvas_h; ++y) {
-        const int count = 1 + y;  // every length of tail
-        shell::soft::blend_row(got.data() + y * canvas_w * 4, colors.data() + y * canvas_w, count,
-                               true);
-        for (int x = count; x < canvas_w; ++x)
-            shell::soft::blend_pixel(got.data() + (y * canvas_w + x) * 4, colors[y * canvas_w + x],
-                                     true);
+    for (const PixelOrder order : {PixelOrder::rgba, PixelOrder::bgra}) {
+        std::vector<uint8_t> expected = busy_background(3), got = expected;
+        for (size_t i = 0; i < colors.size(); ++i)
+            shell::soft::blend_pixel(expected.data() + i * 4, colors[i], true, order);
+        for (int y = 0; y < canvas_h; ++y) {
+            const int count = 1 + y;  // every length of tail
+            shell::soft::blend_row(got.data() + y * canvas_w * 4, colors.data() + y * canvas_w,
+                                   count, true, order);
+            for (int x = count; x < canvas_w; ++x)
+                shell::soft::blend_pixel(got.data() + (y * canvas_w + x) * 4,
+                                         colors[y * canvas_w + x], true, order);
+        }
+        const auto mismatch = std::mismatch(expected.begin(), expected.end(), got.begin());
+        EXPECT_TRUE(mismatch.first == expected.end())
+            << (order == PixelOrder::bgra ? "blue first " : "")
+            << where(static_cast<long>(mismatch.first - expected.begin()));
     }
-    const auto mismatch = std::mismatch(expected.begin(), expected.end(), got.begin());
-    EXPECT_TRUE(mismatch.first == expected.end())
-        << where(static_cast<long>(mismatch.first - expected.begin()));
 }
 
 // Bilinear filtering written out with std::floor: the sampler and the row
