@@ -1,13 +1,15 @@
 // The software backend of the drawing layer: submits frame lists to the
-// rasteriser (raster.cpp), into a framebuffer in memory that the window
-// shell presents. A frame that follows a finished one is drawn only where
-// it differs from it (frame_damage.h), and only that is presented.
+// rasteriser (raster.cpp), into a framebuffer that the window shell presents:
+// the window surface's own pixels where the shell lends them, else memory of
+// its own. A frame that follows a finished one is drawn only where it
+// differs from it (frame_damage.h), and only that is presented.
 #include "shell/gfx_soft.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "shell/gfx_backend.h"
 #include "shell/raster.h"
@@ -29,9 +31,11 @@ struct SoftTexture {
 struct SoftState {
     std::vector<SoftMaterial> materials;
     std::vector<SoftTexture> textures;  // by slot
-    // The framebuffer, rows top to bottom.
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    // The framebuffer frames are drawn into: `lent` when the shell lent
+    // memory of the frame's size, else `own` (RGBA).
+    soft::Target target;
+    std::vector<uint8_t> own;
+    soft::Target lent;
     // The last finished frame, which the framebuffer shows, and its items.
     FrameList shown;
     std::vector<FrameItem> shown_items;
@@ -106,18 +110,37 @@ bool soft_take_texture(int slot, std::vector<uint8_t>& rgba) {
 
 void soft_destroy_texture(int slot) { soft_state.textures[slot] = SoftTexture{}; }
 
-void new_framebuffer(std::vector<uint8_t>& pixels, int width, int height) {
-    pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-    soft::clear({pixels.data(), width, height}, {0, 0, 0, 255});
+size_t framebuffer_bytes(const soft::Target& target) {
+    return static_cast<size_t>(target.width) * target.height * 4;
 }
 
-// The framebuffer follows the size the shell sets; new pixels start black.
+// The damage check's framebuffer, in the order of the one it is compared with.
+soft::Target reference_target() {
+    const soft::Target& target = soft_state.target;
+    soft_state.reference.resize(framebuffer_bytes(target));
+    return {soft_state.reference.data(), target.width, target.height, target.order};
+}
+
+// The framebuffer follows the size the shell sets: the lent memory when it
+// has that size, else the backend's own. Pixels it did not hold before start
+// black, and the next frame is drawn whole.
 void prepare_target(int width, int height) {
-    if (soft_state.width == width && soft_state.height == height) return;
-    soft_state.width = width;
-    soft_state.height = height;
-    new_framebuffer(soft_state.pixels, width, height);
-    if (soft_state.check) new_framebuffer(soft_state.reference, width, height);
+    const soft::Target& lent = soft_state.lent;
+    soft::Target next;
+    if (lent.pixels && lent.width == width && lent.height == height) {
+        next = lent;
+    } else {
+        const size_t bytes = static_cast<size_t>(width) * height * 4;
+        if (soft_state.own.size() != bytes) soft_state.own.assign(bytes, 0);
+        next = {soft_state.own.data(), width, height, soft::PixelOrder::rgba};
+    }
+    soft::Target& target = soft_state.target;
+    if (next.pixels == target.pixels && next.width == target.width &&
+        next.height == target.height && next.order == target.order)
+        return;
+    target = next;
+    soft::clear(target, {0, 0, 0, 255});
+    if (soft_state.check) soft::clear(reference_target(), {0, 0, 0, 255});
     soft_state.shown_valid = false;
 }
 
@@ -164,26 +187,26 @@ int draw_commands(const FrameList& frame, size_t first, const soft::Target& targ
 // Draws the frame in full into the reference framebuffer as well and
 // compares: the damage check of the frame just finished.
 void check_frame(const FrameList& frame) {
-    if (soft_state.reference.size() != soft_state.pixels.size())
-        new_framebuffer(soft_state.reference, soft_state.width, soft_state.height);
-    const soft::Target reference{soft_state.reference.data(), soft_state.width, soft_state.height};
-    draw_commands(frame, 0, reference, no_limit, nullptr);
+    const soft::Target& target = soft_state.target;
+    const size_t bytes = framebuffer_bytes(target);
+    if (soft_state.reference.size() != bytes) soft::clear(reference_target(), {0, 0, 0, 255});
+    draw_commands(frame, 0, reference_target(), no_limit, nullptr);
     ++soft_state.check_counts.frames;
-    const auto mismatch = std::mismatch(soft_state.pixels.begin(), soft_state.pixels.end(),
-                                        soft_state.reference.begin());
-    if (mismatch.first == soft_state.pixels.end()) return;
-    const size_t pixel = static_cast<size_t>(mismatch.first - soft_state.pixels.begin()) / 4;
+    const uint8_t* drawn = target.pixels;
+    const auto mismatch = std::mismatch(drawn, drawn + bytes, soft_state.reference.begin());
+    if (mismatch.first == drawn + bytes) return;
+    const size_t pixel = static_cast<size_t>(mismatch.first - drawn) / 4;
     if (soft_state.check_counts.differing++ == 0)
         std::fprintf(stderr, "damage check: frame %llu differs from a full redraw at %zu,%zu\n",
                      static_cast<unsigned long long>(soft_state.check_counts.frames),
-                     pixel % static_cast<size_t>(soft_state.width),
-                     pixel / static_cast<size_t>(soft_state.width));
-    soft_state.reference = soft_state.pixels;  // compare the next frame on its own
+                     pixel % static_cast<size_t>(target.width),
+                     pixel / static_cast<size_t>(target.width));
+    std::memcpy(soft_state.reference.data(), drawn, bytes);  // compare the next frame on its own
 }
 
 int soft_submit(const FrameList& frame, const Submission& submission) {
     prepare_target(frame.target_width, frame.target_height);
-    const soft::Target target{soft_state.pixels.data(), soft_state.width, soft_state.height};
+    const soft::Target& target = soft_state.target;
     int draw_calls = 0;
     const bool limited = submission.frame_end && frame.submitted == 0 && soft_state.shown_valid &&
                          !soft_state.drew_whole;
@@ -203,7 +226,7 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
     }
     if (!submission.frame_end) return draw_calls;
     damage.whole = !limited || submission.present_all;
-    if (damage.whole) damage.rects.assign(1, PixelRect{0, 0, soft_state.width, soft_state.height});
+    if (damage.whole) damage.rects.assign(1, PixelRect{0, 0, target.width, target.height});
     if (!limited) frame_items(frame, &soft_state.items);
     soft_state.shown = frame;
     soft_state.shown_items.swap(soft_state.items);
@@ -222,8 +245,11 @@ bool soft_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
     prepare_target(width, height);
     const size_t row = static_cast<size_t>(width) * 4;
     rgba->resize(row * height);
+    const uint8_t* pixels = soft_state.target.pixels;
     for (int y = 0; y < height; ++y)
-        std::memcpy(rgba->data() + row * (height - 1 - y), soft_state.pixels.data() + row * y, row);
+        std::memcpy(rgba->data() + row * (height - 1 - y), pixels + row * y, row);
+    if (soft_state.target.order == soft::PixelOrder::bgra)
+        for (size_t i = 0; i < rgba->size(); i += 4) std::swap((*rgba)[i], (*rgba)[i + 2]);
     return true;
 }
 
@@ -239,11 +265,12 @@ const RenderBackend& soft_backend() {
 
 namespace soft {
 
-const uint8_t* framebuffer_pixels(int* width, int* height) {
-    if (soft_state.pixels.empty()) return nullptr;
-    if (width) *width = soft_state.width;
-    if (height) *height = soft_state.height;
-    return soft_state.pixels.data();
+const Target& framebuffer() { return soft_state.target; }
+
+void lend_framebuffer(uint8_t* pixels, int width, int height, PixelOrder order, bool fresh) {
+    soft_state.lent = pixels ? Target{pixels, width, height, order} : Target{};
+    // Taken for other memory at the next frame, whatever its address.
+    if (fresh) soft_state.target = Target{};
 }
 
 const Damage& last_damage() { return soft_state.damage; }

@@ -6,12 +6,21 @@
 #include <vector>
 
 #include "shell/frame_damage.h"
+#include "shell/raster.h"
 
 namespace shell::soft {
 
 // The framebuffer the drawing layer renders into while the software backend
-// is active (RGBA8, rows top to bottom); null before the first frame is drawn.
-const uint8_t* framebuffer_pixels(int* width, int* height);
+// is active (rows top to bottom, packed): the lent memory or the backend's
+// own RGBA pixels; no pixels before the first frame is drawn.
+const Target& framebuffer();
+
+// Memory for the framebuffer (the window surface's pixels): frames of
+// `width` x `height` are drawn into it, in `order`, rows packed, until it is
+// lent again; null takes it back. It must stay valid until then. Memory the
+// framebuffer did not hold before starts black and gets the next frame
+// whole; `fresh` says the memory is new even at the same address.
+void lend_framebuffer(uint8_t* pixels, int width, int height, PixelOrder order, bool fresh);
 
 // What the last finished frame changed: the whole framebuffer, or only the
 // pixels in these rectangles (none when it changed nothing).

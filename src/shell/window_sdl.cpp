@@ -23,6 +23,9 @@
 #if defined(__linux__)
 #include <X11/Xlib.h>
 #endif
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 // X.h names a constant CursorShape; ours is the enum of window.h.
 #undef CursorShape
 
@@ -59,6 +62,13 @@ struct WindowShell {
     SDL_Surface* presented_surface = nullptr;
     int presented_w = 0, presented_h = 0;
     std::vector<SDL_Rect> present_rects;
+    // The window surface whose pixels the software renderer draws into (null:
+    // it draws into memory of its own), and whether SDL may have replaced it
+    // since, at the same address or not (a size change does).
+    SDL_Surface* lent_surface = nullptr;
+    void* lent_pixels = nullptr;
+    int lent_w = 0, lent_h = 0;
+    bool surface_replaced = false;
     // GL on a software driver: frames are presented from a back buffer that
     // is never swapped, only where they changed; the size it was last
     // swapped at.
@@ -173,6 +183,33 @@ void drawable_size(int* w, int* h) {
         SDL_GL_GetDrawableSize(s.window, w, h);
 }
 
+// The software renderer draws straight into the window surface where its
+// pixels are 32-bit words with blue in the low byte (RGB888, ARGB8888), rows
+// packed and no lock needed: a frame is then shown without a copy. SDL's
+// X11 (XShmPutImage, then XSync) and Windows (BitBlt, flushed) surfaces and
+// its texture framebuffer have read the pixels when the update returns, so
+// the next frame may draw into them. Asked for before anything of a frame is
+// drawn, since the renderer draws when a frame is submitted; a new surface
+// gets a whole frame.
+void lend_window_surface(int w, int h) {
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    const bool usable = surface && surface->pixels && surface->w == w && surface->h == h &&
+                        surface->pitch == w * 4 && !SDL_MUSTLOCK(surface) &&
+                        (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                         surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* lent = usable ? surface : nullptr;
+    const bool fresh = s.surface_replaced || lent != s.lent_surface ||
+                       (lent && (lent->pixels != s.lent_pixels || w != s.lent_w || h != s.lent_h));
+    s.surface_replaced = false;
+    s.lent_surface = lent;
+    s.lent_pixels = lent ? lent->pixels : nullptr;
+    s.lent_w = w;
+    s.lent_h = h;
+    soft::lend_framebuffer(lent ? static_cast<uint8_t*>(lent->pixels) : nullptr, w, h,
+                           soft::PixelOrder::bgra, fresh);
+    if (fresh && lent) mark_screen_stale();
+}
+
 void update_framebuffer_size() {
     int w = 0, h = 0;
     drawable_size(&w, &h);
@@ -188,6 +225,7 @@ void update_framebuffer_size() {
         s.kept_h = h;
     }
     set_framebuffer_size(w, h);
+    if (s.software) lend_window_surface(w, h);
     set_text_display_scale(display_scale());
 }
 
@@ -264,15 +302,47 @@ bool try_software(const WindowConfig& config, std::string* error) {
     return false;
 }
 
-// Copies what the last frame changed in the software framebuffer into the
-// window surface, converted to its pixel format, and shows it. The surface is
-// asked for anew every time: a resize replaces it, and a new surface gets
-// the whole frame.
+// Shows what the last frame changed, drawn into the window surface itself.
+void present_lent_surface(const soft::Damage& damage, int width, int height) {
+    std::vector<SDL_Rect>& rects = s.present_rects;
+    rects.clear();
+    for (const PixelRect& r : damage.rects) {
+        const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+        const int x1 = std::min(r.x1, width), y1 = std::min(r.y1, height);
+        if (x0 < x1 && y0 < y1) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (rects.empty()) return;
+    // SDL refuses a surface it has let go of (the window was resized during
+    // the frame): the next frame goes whole to the new one.
+    if (SDL_UpdateWindowSurfaceRects(s.window, rects.data(), static_cast<int>(rects.size())) != 0)
+        s.surface_replaced = true;
+#if defined(_WIN32)
+    // GDI may hold the BitBlt from the surface's DIB in its batch; it must
+    // have read the pixels before the next frame draws into them.
+    GdiFlush();
+#endif
+}
+
+// Shows the last software frame: where it was drawn into memory of the
+// renderer's own, copies what it changed into the window surface, converted
+// to the surface's pixel format. The surface is then asked for anew every
+// time: a resize replaces it, and a new surface gets the whole frame.
 void present_software() {
-    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
-    int width = 0, height = 0;
-    const uint8_t* pixels = soft::framebuffer_pixels(&width, &height);
+    const soft::Target& framebuffer = soft::framebuffer();
     const soft::Damage& damage = soft::last_damage();
+    if (s.lent_surface && framebuffer.pixels == s.lent_pixels) {
+        present_lent_surface(damage, framebuffer.width, framebuffer.height);
+        return;
+    }
+    // Asking for the surface may replace the one lent: it is taken back.
+    if (s.lent_surface) {
+        soft::lend_framebuffer(nullptr, 0, 0, soft::PixelOrder::bgra, true);
+        s.lent_surface = nullptr;
+        s.lent_pixels = nullptr;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    const int width = framebuffer.width, height = framebuffer.height;
+    const uint8_t* pixels = framebuffer.pixels;
     const bool whole = damage.whole || surface != s.presented_surface ||
                        (surface && (surface->w != s.presented_w || surface->h != s.presented_h));
     // Until a frame gets through, the next one is presented whole.
@@ -558,6 +628,9 @@ void close_window() {
     s.window = nullptr;
     s.software = false;
     s.presented_surface = nullptr;
+    s.lent_surface = nullptr;
+    s.lent_pixels = nullptr;
+    s.surface_replaced = false;
     s.sub_present = SubBufferPresent{};
     s.kept_w = s.kept_h = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -587,11 +660,14 @@ bool pump_events() {
                 ++s.pointer_events;  // moved, resized, entered, left...
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: s.quit_requested = true; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        s.surface_replaced = true;  // SDL makes a new window surface
+                        mark_screen_stale();
+                        break;
                     // The window system may have dropped or scaled our pixels.
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_DISPLAY_CHANGED: mark_screen_stale(); break;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/shapes.h"
 #include "shell/gfx.h"
 #include "shell/gfx_soft.h"
+#include "shell/text.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ struct Lcg {
 };
 
 struct Item {
-    enum Kind { plain, shape, outline, image } kind = plain;
+    enum Kind { plain, shape, outline, image, text, kinds } kind = plain;
     float x = 0, y = 0, w = 10, h = 10;
     Rgba color{1, 1, 1, 1};
     bool clipped = false;
@@ -71,13 +73,12 @@ struct Item {
 
 // Frames of a scene edited a little between them (moved, recolored, added,
 // removed, reordered, clipped, a texture refilled, the framebuffer resized),
-// drawn by the software backend where they changed; the damage check draws
-// each in full as well and compares every pixel.
-TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
+// drawn by the drawing layer (set up by the caller): before_frame(width,
+// height) is called before each frame is drawn, after_frame(index) once it
+// is finished.
+template <typename BeforeFrame, typename AfterFrame>
+void draw_edited_frames(int frames, BeforeFrame before_frame, AfterFrame after_frame) {
     std::string error;
-    ASSERT_TRUE(shell::gfx_init(shell::GfxBackend::software, &error)) << error;
-    shell::soft::set_damage_check(true);
-    const shell::soft::DamageCheck before = shell::soft::damage_check();
     DrawState state;
     ASSERT_TRUE(create_shape_material(&state.shape_material, &error)) << error;
     std::vector<uint8_t> texels(16 * 8 * 4);
@@ -87,7 +88,7 @@ TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
     Lcg lcg{2024};
     const auto random_item = [&lcg] {
         Item item;
-        item.kind = static_cast<Item::Kind>(lcg.next(4));
+        item.kind = static_cast<Item::Kind>(lcg.next(Item::kinds));
         item.x = static_cast<float>(lcg.next(1900)) / 10.0f - 10;
         item.y = static_cast<float>(lcg.next(1300)) / 10.0f - 10;
         item.w = 1 + static_cast<float>(lcg.next(600)) / 10.0f;
@@ -100,7 +101,7 @@ TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
     std::vector<Item> scene;
     for (int i = 0; i < 30; ++i) scene.push_back(random_item());
     int width = 200, height = 140;
-    for (int frame = 0; frame < 300; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         Item& some = scene[lcg.next(static_cast<uint32_t>(scene.size()))];
         switch (lcg.next(9)) {
             case 0: some.x += 0.5f; break;
@@ -117,6 +118,7 @@ TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
             default: break;  // an unchanged frame now and then
         }
         shell::set_framebuffer_size(width, height);
+        before_frame(width, height);
         shell::clear_scissor();
         shell::clear_background({30, 30, 28, 255});
         shell::set_camera(1, static_cast<float>(width), static_cast<float>(height));
@@ -131,18 +133,90 @@ TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
                 case Item::shape: fill_round_rect(state, rect, 4, item.color); break;
                 case Item::outline: stroke_round_rect(state, rect, 6, 1.5f, item.color); break;
                 case Item::image: image_pill(state, rect, texture, 3, item.color); break;
+                case Item::text:
+                case Item::kinds:
+                    shell::draw_text(shell::default_font(), "Zedudoz #1F7AE0", item.x, item.y, 12, 1, 1,
+                                     {static_cast<uint8_t>(item.color.r * 255), 200, 90,
+                                      static_cast<uint8_t>(item.color.a * 255)});
+                    break;
             }
         }
         shell::clear_scissor();
         shell::finish_frame();
+        after_frame(frame);
     }
-    const shell::soft::DamageCheck after = shell::soft::damage_check();
     shell::destroy_texture(texture);
+}
+
+// The edited frames drawn where they changed; the damage check draws each in
+// full as well and compares every pixel.
+TEST(DamageRedraw, EditedFramesEqualAFullRedraw) {
+    std::string error;
+    ASSERT_TRUE(shell::gfx_init(shell::GfxBackend::software, &error)) << error;
+    shell::soft::set_damage_check(true);
+    const shell::soft::DamageCheck before = shell::soft::damage_check();
+    draw_edited_frames(300, [](int, int) {}, [](int) {});
     shell::gfx_shutdown();
+    const shell::soft::DamageCheck after = shell::soft::damage_check();
     shell::soft::set_damage_check(false);
     EXPECT_EQ(after.differing, before.differing);
     EXPECT_GT(after.frames - before.frames, 200u);
     EXPECT_GT(after.limited - before.limited, 150u) << "most frames were drawn only in part";
+}
+
+std::vector<uint8_t> swap_red_blue(std::vector<uint8_t> pixels) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    return pixels;
+}
+
+// The same frames drawn into blue-first memory lent as the framebuffer, as
+// the window shell lends a window surface, hold the bytes of the backend's
+// own RGBA framebuffer with red and blue swapped, read back the same, and
+// pass the damage check. A resize lends new memory, drawn whole. One
+// drawing layer for both runs: the glyph atlas outlives it.
+TEST(DamageRedraw, LentBlueFirstFramebufferHoldsTheSameFrames) {
+    std::string error;
+    ASSERT_TRUE(shell::gfx_init(shell::GfxBackend::software, &error)) << error;
+    constexpr int frames = 150;
+    std::vector<std::vector<uint8_t>> own(frames), own_read(frames);
+    const auto raw = [] {
+        const shell::soft::Target& target = shell::soft::framebuffer();
+        return std::vector<uint8_t>(target.pixels,
+                                    target.pixels + static_cast<size_t>(target.width) * target.height * 4);
+    };
+    draw_edited_frames(frames, [](int, int) {}, [&](int frame) {
+        ASSERT_EQ(shell::soft::framebuffer().order, shell::soft::PixelOrder::rgba);
+        own[frame] = raw();
+        int w = 0, h = 0;
+        ASSERT_TRUE(shell::read_framebuffer(&own_read[frame], &w, &h));
+    });
+
+    shell::soft::set_damage_check(true);
+    const shell::soft::DamageCheck before = shell::soft::damage_check();
+    std::vector<uint8_t> surface;
+    const auto lend = [&surface](int width, int height) {
+        const size_t bytes = static_cast<size_t>(width) * height * 4;
+        const bool fresh = surface.size() != bytes;
+        if (fresh) surface.assign(bytes, 0x5a);  // not black: what a new surface may hold
+        shell::soft::lend_framebuffer(surface.data(), width, height, shell::soft::PixelOrder::bgra, fresh);
+    };
+    draw_edited_frames(frames, lend, [&](int frame) {
+        ASSERT_EQ(shell::soft::framebuffer().pixels, surface.data()) << "frame " << frame;
+        ASSERT_EQ(surface.size(), own[frame].size()) << "frame " << frame;
+        const std::vector<uint8_t> rgba = swap_red_blue(surface);
+        const auto mismatch = std::mismatch(own[frame].begin(), own[frame].end(), rgba.begin());
+        ASSERT_TRUE(mismatch.first == own[frame].end())
+            << "frame " << frame << " byte " << (mismatch.first - own[frame].begin());
+        std::vector<uint8_t> read;
+        int w = 0, h = 0;
+        ASSERT_TRUE(shell::read_framebuffer(&read, &w, &h));
+        ASSERT_TRUE(read == own_read[frame]) << "frame " << frame << " read back";
+    });
+    shell::gfx_shutdown();
+    const shell::soft::DamageCheck after = shell::soft::damage_check();
+    shell::soft::set_damage_check(false);
+    EXPECT_EQ(after.differing, before.differing);
+    EXPECT_GT(after.limited - before.limited, 70u) << "most frames were drawn only in part";
 }
 
 }  // namespace
