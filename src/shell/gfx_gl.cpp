@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #if defined(__GLIBC__)
@@ -48,6 +49,23 @@ const char* const default_fragment_source =
     "uniform sampler2D Texture;\n"
     "void main() {\n"
     "    gl_FragColor = texture2D(Texture, uv) * color;\n"
+    "}";
+
+// Clears inside a scissor as a drawn quad (see draw_fill): positions in
+// clip space, one color for every fragment.
+const char* const fill_vertex_source =
+    "#version 100\n"
+    "attribute vec3 position;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(position, 1.0);\n"
+    "}";
+
+const char* const fill_fragment_source =
+    "#version 100\n"
+    "precision mediump float;\n"
+    "uniform lowp vec4 fill;\n"
+    "void main() {\n"
+    "    gl_FragColor = fill;\n"
     "}";
 
 struct GlUniform {
@@ -109,8 +127,18 @@ struct GlState {
     std::array<StreamBuffer, stream_buffer_pairs> vertex_buffers{}, index_buffers{};
     size_t buffer_turn = 0;
     std::vector<GlMaterial> materials;
+    // By slot, on a software driver: a shape material's inside program.
+    std::vector<GlMaterial> insides;
     std::vector<GLuint> textures;  // by slot; 0 for a free slot
+    // By slot, on a software driver: every texel's alpha is 255.
+    std::vector<bool> opaque_textures;
     KeptFrames kept;
+    // The quad and program of draw_fill, made on a software driver.
+    GLuint fill_program = 0;
+    GLint fill_location = -1;
+    GLuint fill_quad = 0;
+    std::array<float, 4> fill_applied{-1, -1, -1, -1};
+    GLuint frame_vertex_buffer = 0;  // the one the frame's geometry is in
 };
 
 GlState gl_state;
@@ -242,8 +270,9 @@ bool link_program(const std::string& vs, const std::string& fs, GLuint* out,
 // On desktop GL the ES source is tried first; some drivers reject it at
 // compile time, others (Mesa without ARB_ES2_compatibility) only at link
 // time, so either failure falls back to the GLSL 1.20 translation.
-bool build_program(const char* fragment_source, GLuint* out, std::string* error) {
-    const std::string vs = raise_precision(vertex_source);
+bool build_program(const char* fragment_source, GLuint* out, std::string* error,
+                   const char* vertex = vertex_source) {
+    const std::string vs = raise_precision(vertex);
     const std::string fs = raise_precision(fragment_source);
     std::string es_error;
     if (!gl_state.translate_to_glsl120 && link_program(vs, fs, out, &es_error)) return true;
@@ -260,9 +289,26 @@ bool build_program(const char* fragment_source, GLuint* out, std::string* error)
     return false;
 }
 
-bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
-                        const std::vector<UniformDesc>& uniforms, bool alpha_blend,
-                        std::string* error) {
+// The shape shader with its coverage fixed at 1 (and nothing else changed,
+// so that the compiler computes the color with the same operations): where
+// split_shape finds the coverage exactly 1 it writes the same pixels as the
+// shape shader, for any texture, inset or checkerboard. Empty when the
+// coverage lines are not found.
+std::string shape_inside_source(const char* shape_source) {
+    std::string text = shape_source;
+    const std::string_view coverage = "    float a = clamp(0.5 - d / u_blur, 0.0, 1.0);\n";
+    const std::string_view stroke = "    if (u_stroke > 0.0) a *= clamp(0.5 + d + u_stroke, 0.0, 1.0);\n";
+    const size_t at = text.find(coverage);
+    if (at == std::string::npos) return {};
+    text.replace(at, coverage.size(), "    float a = 1.0;\n");
+    const size_t stroke_at = text.find(stroke);
+    if (stroke_at == std::string::npos) return {};
+    text.erase(stroke_at, stroke.size());
+    return text;
+}
+
+bool make_material(const char* fragment_source, const std::vector<UniformDesc>& uniforms,
+                   bool alpha_blend, GlMaterial* out, std::string* error) {
     GlMaterial material;
     material.alpha_blend = alpha_blend;
     material.shape = fragment_source == shape_fragment_source;
@@ -284,20 +330,42 @@ bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
     const GLint texture_location = gl::glGetUniformLocation(material.program, "Texture");
     if (texture_location >= 0) gl::glUniform1i(texture_location, 0);
     gl::glUseProgram(0);
-    if (gl_state.materials.size() <= static_cast<size_t>(slot))
-        gl_state.materials.resize(static_cast<size_t>(slot) + 1);
+    *out = std::move(material);
+    return true;
+}
+
+bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
+                        const std::vector<UniformDesc>& uniforms, bool alpha_blend,
+                        std::string* error) {
+    GlMaterial material;
+    if (!make_material(fragment_source, uniforms, alpha_blend, &material, error)) return false;
+    GlMaterial inside;
+    if (material.shape && gl_state.kept.software_driver) {
+        const std::string source = shape_inside_source(fragment_source);
+        std::string inside_error;
+        if (!source.empty())
+            make_material(source.c_str(), uniforms, alpha_blend, &inside, &inside_error);
+    }
+    const size_t count = std::max(gl_state.materials.size(), static_cast<size_t>(slot) + 1);
+    gl_state.materials.resize(count);
+    gl_state.insides.resize(count);
+    if (gl_state.insides[slot].program) gl::glDeleteProgram(gl_state.insides[slot].program);
     gl_state.materials[slot] = std::move(material);
+    gl_state.insides[slot] = std::move(inside);
     return true;
 }
 
 void gl_shutdown() {
-    for (const GlMaterial& material : gl_state.materials)
-        if (material.program) gl::glDeleteProgram(material.program);
+    for (const auto* materials : {&gl_state.materials, &gl_state.insides})
+        for (const GlMaterial& material : *materials)
+            if (material.program) gl::glDeleteProgram(material.program);
     for (const GLuint texture : gl_state.textures)
         if (texture) gl::glDeleteTextures(1, &texture);
     for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
         for (const StreamBuffer& buffer : *buffers)
             if (buffer.name) gl::glDeleteBuffers(1, &buffer.name);
+    if (gl_state.fill_program) gl::glDeleteProgram(gl_state.fill_program);
+    if (gl_state.fill_quad) gl::glDeleteBuffers(1, &gl_state.fill_quad);
     // The check's counts are read after the window closes.
     const bool check = gl_state.kept.check;
     const soft::DamageCheck counts = gl_state.kept.check_counts;
@@ -377,6 +445,20 @@ bool gl_init(std::string* error) {
         gl_shutdown();
         return false;
     }
+    if (gl_state.kept.software_driver) {
+        // Without it scissored clears take the driver's own quad path.
+        if (!build_program(fill_fragment_source, &gl_state.fill_program, &shader_error,
+                           fill_vertex_source)) {
+            *error = "fill program: " + shader_error;
+            gl_shutdown();
+            return false;
+        }
+        gl_state.fill_location = gl::glGetUniformLocation(gl_state.fill_program, "fill");
+        static const float corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+        gl::glGenBuffers(1, &gl_state.fill_quad);
+        gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.fill_quad);
+        gl::glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    }
     return true;
 }
 
@@ -386,7 +468,31 @@ void upload(GLuint name, int width, int height, const uint8_t* rgba) {
     gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+bool all_opaque(const uint8_t* rgba, size_t texels) {
+    // The AND of all texels has alpha 255 exactly when every texel has.
+    uint32_t all = 0xFFFFFFFFu;
+    for (size_t i = 0; i < texels; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, rgba + i * 4, 4);
+        all &= texel;
+    }
+    uint8_t bytes[4];
+    std::memcpy(bytes, &all, 4);
+    return bytes[3] == 255;
+}
+
+// Where a draw is known opaque, a software driver can leave blending off and
+// not read the pixels under it.
+void note_opacity(int slot, bool whole, const uint8_t* rgba, size_t texels) {
+    if (!gl_state.kept.software_driver) return;
+    auto& opaque = gl_state.opaque_textures;
+    if (opaque.size() <= static_cast<size_t>(slot)) opaque.resize(static_cast<size_t>(slot) + 1);
+    const bool rows_opaque = rgba && all_opaque(rgba, texels);
+    opaque[slot] = whole ? rows_opaque : opaque[slot] && rows_opaque;
+}
+
 void gl_create_texture(int slot, int width, int height, const uint8_t* rgba) {
+    note_opacity(slot, true, rgba, static_cast<size_t>(width) * height);
     GLuint name = 0;
     gl::glGenTextures(1, &name);
     gl::glBindTexture(GL_TEXTURE_2D, name);
@@ -402,10 +508,12 @@ void gl_create_texture(int slot, int width, int height, const uint8_t* rgba) {
 }
 
 void gl_update_texture(int slot, int width, int height, const uint8_t* rgba) {
+    note_opacity(slot, true, rgba, static_cast<size_t>(width) * height);
     upload(gl_state.textures[slot], width, height, rgba);
 }
 
 void gl_update_rows(int slot, int width, int y, int rows, const uint8_t* rgba) {
+    note_opacity(slot, false, rgba, static_cast<size_t>(width) * rows);
     gl::glBindTexture(GL_TEXTURE_2D, gl_state.textures[slot]);
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -497,19 +605,29 @@ void upload_geometry(const FrameList& frame) {
     gl_state.buffer_turn = (turn + 1) % stream_buffer_pairs;
     refill(GL_ARRAY_BUFFER, gl_state.vertex_buffers[turn], frame.vertices.data(),
            frame.vertices.size() * sizeof(Vertex));
+    gl_state.frame_vertex_buffer = gl_state.vertex_buffers[turn].name;
     refill(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffers[turn], frame.indices.data(),
            frame.indices.size() * sizeof(uint16_t));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         gl::glEnableVertexAttribArray(attribute);
 }
 
+// How the inside of a split shape is drawn.
+enum class Inside {
+    nothing,           // an outline's inside: coverage 0
+    default_material,  // texture times color: a fill without inset or checkerboard
+    inside_program,    // the shape shader without its coverage (shape_inside_source)
+};
+
 // Where a shape request's pixels are decided by the shape shader: the
-// quad's pixels minus `inner`, a rectangle within which the shader's
-// coverage is exactly 0 (an outline's inside: nothing to draw) or exactly 1
-// (a fill's inside: texture times color, what the default material draws).
+// quad's pixels minus the inside, up to three disjoint rectangles in top to
+// bottom order, within which the shader's coverage is exactly 0 (outline)
+// or exactly 1 (fill).
 struct ShapeSplit {
-    PixelRect inner;
-    bool inner_drawn = false;  // a fill: the inside drawn by the default material
+    std::array<PixelRect, 3> inner{};
+    int inner_count = 0;
+    Inside inside = Inside::nothing;
+    bool opaque = false;  // the inside's pixels are all opaque
 };
 
 constexpr uint16_t quad_pattern[6] = {0, 1, 2, 0, 2, 3};
@@ -518,7 +636,7 @@ constexpr uint16_t quad_pattern[6] = {0, 1, 2, 0, 2, 3};
 // clockwise from the top-left, texture coordinates 0 to 1) drawn with the
 // shape shader; false for anything else, which is drawn as it is.
 bool split_shape(const FrameList& frame, const Command& command, const FrameItem& item,
-                 ShapeSplit* split) {
+                 bool inside_program, ShapeSplit* split) {
     if (item.vertex_count != 4 || item.index_count != 6) return false;
     const uint16_t* indices = frame.indices.data() + item.index_offset;
     for (int k = 0; k < 6; ++k)
@@ -532,24 +650,36 @@ bool split_shape(const FrameList& frame, const Command& command, const FrameItem
     if (command.uniform_count < 8) return false;
     const float size_x = u[0], size_y = u[1], radius = u[2], stroke = u[3], blur = u[4];
     const float checker = u[5], inset_x = u[6], inset_y = u[7];
-    if (!(size_x > 0) || !(size_y > 0) || !(blur >= 1) || !(radius >= 0) || checker > 0)
-        return false;
+    if (!(size_x > 0) || !(size_y > 0) || !(blur >= 1) || !(radius >= 0)) return false;
     const bool outline = stroke > 0;
-    // Textured fills sample at clamp(uv, 0.002, 0.998), the default
-    // material at uv: the same inside unless the texture is squeezed.
+    // The default material samples at uv, textured fills at clamp(uv, 0.002,
+    // 0.998) squeezed by the inset: the same well inside a fill without
+    // inset or checkerboard. Other fills' insides take the inside program.
     const bool white = command.texture == 0;
-    if (!outline && !white && (inset_x != 0 || inset_y != 0)) return false;
-    // Inside the corner-free core box the distance is max(q) - radius; the
-    // coverage is 0 where d <= -0.5 - stroke (outline) and 1 where
-    // d <= -0.5 * blur (fill).
-    const float limit_d = outline ? -0.5f - stroke : -0.5f * blur;
-    const float slack = std::min(0.0f, radius + limit_d);
-    float reach_x = size_x * 0.5f - (blur - 1.0f) * 0.5f - radius + slack;
-    float reach_y = size_y * 0.5f - (blur - 1.0f) * 0.5f - radius + slack;
-    if (!outline && !white) {
-        reach_x = std::min(reach_x, 0.498f * size_x);
-        reach_y = std::min(reach_y, 0.498f * size_y);
+    const bool plain = checker <= 0 && (white || (inset_x == 0 && inset_y == 0));
+    if (outline)
+        split->inside = Inside::nothing;
+    else if (plain)
+        split->inside = Inside::default_material;
+    else if (inside_program)
+        split->inside = Inside::inside_program;
+    else
+        return false;
+    // Wherever q.x <= 0 or q.y <= 0 (outside the corners' squares) the
+    // distance is that to the box, max(|p| - half_size); the coverage is 0
+    // where d <= -0.5 - stroke (outline) and 1 where d <= -0.5 * blur (fill).
+    // `full` bounds |p| for that, `core` also keeps q <= 0 on its axis: the
+    // inside is the cross of (core x, full y) and (full x, core y).
+    const float limit = outline ? 0.5f + stroke : 0.5f * blur;
+    const float half_x = size_x * 0.5f - (blur - 1.0f) * 0.5f;
+    const float half_y = size_y * 0.5f - (blur - 1.0f) * 0.5f;
+    float full_x = half_x - limit, full_y = half_y - limit;
+    if (split->inside == Inside::default_material && !white) {
+        full_x = std::min(full_x, 0.498f * size_x);
+        full_y = std::min(full_y, 0.498f * size_y);
     }
+    const float core_x = std::min(half_x - radius, full_x);
+    const float core_y = std::min(half_y - radius, full_y);
     // The quad in framebuffer pixels, origin top-left, as the rasteriser
     // maps it; the inside is kept a pixel clear of where the shader decides.
     const Camera& c = command.camera;
@@ -562,19 +692,90 @@ bool split_shape(const FrameList& frame, const Command& command, const FrameItem
     if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
         return false;
     const float margin = 1.0f;
-    const float reach_px = reach_x * std::fabs(x1 - x0) / size_x - margin;
-    const float reach_py = reach_y * std::fabs(y1 - y0) / size_y - margin;
-    if (!(reach_px > 0) || !(reach_py > 0)) return false;
+    const float scale_x = std::fabs(x1 - x0) / size_x, scale_y = std::fabs(y1 - y0) / size_y;
     const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     // Pixel i is inside when its centre i + 0.5 is.
-    const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
-    const auto end = [](float edge) { return static_cast<int>(std::floor(edge - 0.5f)) + 1; };
-    const float lx = cx - reach_px, rx = cx + reach_px, ty = cy - reach_py, by = cy + reach_py;
-    if (std::fabs(lx) > 1e8f || std::fabs(rx) > 1e8f || std::fabs(ty) > 1e8f || std::fabs(by) > 1e8f)
-        return false;
-    split->inner = {first(lx), first(ty), end(rx), end(by)};
-    split->inner_drawn = !outline;
-    return !split->inner.empty();
+    const auto box = [&](float reach_x, float reach_y) {
+        const float px = reach_x * scale_x - margin, py = reach_y * scale_y - margin;
+        if (!(px > 0) || !(py > 0)) return PixelRect{};
+        const float lx = cx - px, rx = cx + px, ty = cy - py, by = cy + py;
+        if (std::fabs(lx) > 1e8f || std::fabs(rx) > 1e8f || std::fabs(ty) > 1e8f ||
+            std::fabs(by) > 1e8f)
+            return PixelRect{};
+        const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+        const auto end = [](float edge) { return static_cast<int>(std::floor(edge - 0.5f)) + 1; };
+        return PixelRect{first(lx), first(ty), end(rx), end(by)};
+    };
+    const PixelRect tall = box(core_x, full_y), wide = box(full_x, core_y);
+    split->inner_count = 0;
+    const auto add = [split](const PixelRect& r) {
+        if (!r.empty()) split->inner[split->inner_count++] = r;
+    };
+    if (wide.empty()) {
+        add(tall);
+    } else {
+        // `tall` is no wider than `wide` and `wide` no taller than `tall`.
+        add({tall.x0, tall.y0, tall.x1, wide.y0});
+        add(wide);
+        add({tall.x0, wide.y1, tall.x1, tall.y1});
+    }
+    // A checkerboard's pixels are opaque whatever the texture; otherwise
+    // the texture and the vertex colors decide.
+    split->opaque = checker > 0;
+    if (!split->opaque && static_cast<size_t>(command.texture) < gl_state.opaque_textures.size() &&
+        gl_state.opaque_textures[command.texture]) {
+        split->opaque = true;
+        for (uint32_t k = 0; k < item.vertex_count; ++k) split->opaque &= v[k].color.a == 255;
+    }
+    return split->inner_count > 0;
+}
+
+// `part` minus the rectangles `holes` (disjoint, each below the one before,
+// none reaching out of its rows into another's), as disjoint rectangles.
+int cut_out(const PixelRect& part, const PixelRect* holes, int hole_count, PixelRect* out) {
+    int count = 0;
+    const auto add = [&](const PixelRect& r) {
+        if (!r.empty()) out[count++] = r;
+    };
+    int y = part.y0;
+    for (int k = 0; k < hole_count; ++k) {
+        const PixelRect hole = intersection(holes[k], part);
+        if (hole.empty()) continue;
+        add({part.x0, y, part.x1, hole.y0});
+        add({part.x0, hole.y0, hole.x0, hole.y1});
+        add({hole.x1, hole.y0, part.x1, hole.y1});
+        y = hole.y1;
+    }
+    add({part.x0, y, part.x1, part.y1});
+    return count;
+}
+
+// On llvmpipe a draw call costs about as much CPU time as the shape shader
+// spends on this many pixels (measured: ~7 us against ~28 ns a pixel), and
+// the default material about a quarter of the shape shader's per pixel.
+constexpr long draw_cost_in_pixels = 256;
+
+long pixels(const PixelRect& r) {
+    return r.empty() ? 0 : static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
+}
+
+// Sets the pixels inside the scissor to `color`, as glClear would. A
+// software driver clears inside a scissor by drawing a quad of its own,
+// saving and restoring all state around it, which costs far more than this
+// draw. Leaves blending off and the frame's vertex buffer bound.
+void draw_fill(Color8 color) {
+    gl::glUseProgram(gl_state.fill_program);
+    const std::array<float, 4> fill = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
+                                       color.a / 255.0f};
+    if (fill != gl_state.fill_applied) {
+        gl::glUniform4f(gl_state.fill_location, fill[0], fill[1], fill[2], fill[3]);
+        gl_state.fill_applied = fill;
+    }
+    gl::glDisable(GL_BLEND);
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.fill_quad);
+    gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl::glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_vertex_buffer);
 }
 
 // Draws the commands from `first` on, with the frame's geometry uploaded.
@@ -594,7 +795,7 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
     gl::glActiveTexture(GL_TEXTURE0);
 
     int draw_calls = 0;
-    int bound_material = -1;
+    const GlMaterial* bound_material = nullptr;
     int bound_texture = -1;
     int blend = -1;
     bool scissor_known = false;
@@ -623,6 +824,14 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             area = command_area(command, *limit);
             if (area.empty()) continue;
         }
+        if (command.kind == CommandKind::clear && limit && gl_state.fill_program) {
+            scissor_for(command, area);
+            draw_fill(command.clear_color);
+            bound_material = nullptr;
+            blend = 0;
+            ++draw_calls;
+            continue;
+        }
         if (command.kind == CommandKind::clear) {
             scissor_for(command, area);
             const Color8 c = command.clear_color;
@@ -630,14 +839,13 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             gl::glClear(GL_COLOR_BUFFER_BIT);
             continue;
         }
-        const auto use = [&](int slot) {
-            GlMaterial& material = gl_state.materials[slot];
-            if (slot != bound_material) {
+        const auto bind = [&](GlMaterial& material, bool with_uniforms) {
+            if (&material != bound_material) {
                 gl::glUseProgram(material.program);
-                bound_material = slot;
+                bound_material = &material;
             }
             apply_projection(material, command.camera);
-            if (slot == command.material)
+            if (with_uniforms)
                 apply_uniforms(material, frame.uniforms.data() + command.uniform_offset);
             if (blend != static_cast<int>(material.alpha_blend)) {
                 if (material.alpha_blend)
@@ -647,6 +855,7 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
                 blend = material.alpha_blend;
             }
         };
+        const auto use = [&](int slot) { bind(gl_state.materials[slot], slot == command.material); };
         const auto draw_indices = [&](uint32_t offset, uint32_t count) {
             gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                                reinterpret_cast<const void*>(offset * sizeof(uint16_t)));
@@ -668,36 +877,53 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             const PixelRect part = intersection(area, item.box);
             if (part.empty()) continue;
             ShapeSplit split;
-            if (!split_shape(frame, command, item, &split)) {
+            GlMaterial& inside = gl_state.insides[command.material];
+            if (!split_shape(frame, command, item, inside.program != 0, &split)) {
                 use(command.material);
                 scissor_for(command, part);
                 draw_indices(item.index_offset, item.index_count);
                 continue;
             }
-            // The band around the inside, then the inside.
-            const PixelRect inner = intersection(split.inner, part);
-            const PixelRect bands[4] = {
-                {part.x0, part.y0, part.x1, std::min(part.y1, inner.y0)},
-                {part.x0, std::max(part.y0, inner.y1), part.x1, part.y1},
-                {part.x0, std::max(part.y0, inner.y0), std::min(part.x1, inner.x0),
-                 std::min(part.y1, inner.y1)},
-                {std::max(part.x0, inner.x1), std::max(part.y0, inner.y0), part.x1,
-                 std::min(part.y1, inner.y1)}};
+            // The band around the inside, then the inside, where that costs
+            // less than the whole quad through the shape shader.
+            PixelRect bands[3 * 3 + 1];
+            const int band_count = cut_out(part, split.inner.data(), split.inner_count, bands);
+            int inner_count = 0;
+            long inner_pixels = 0;
+            for (int k = 0; k < split.inner_count; ++k) {
+                const long n = pixels(intersection(split.inner[k], part));
+                inner_count += n > 0;
+                inner_pixels += n;
+            }
+            const long whole_cost = draw_cost_in_pixels + pixels(part);
+            const bool drawn = split.inside != Inside::nothing;
+            const long split_cost = (band_count + (drawn ? inner_count : 0)) * draw_cost_in_pixels +
+                                    pixels(part) - inner_pixels + (drawn ? inner_pixels / 4 : 0);
             use(command.material);
-            if (inner.empty()) {
+            if (inner_count == 0 || split_cost >= whole_cost) {
                 scissor_for(command, part);
                 draw_indices(item.index_offset, item.index_count);
                 continue;
             }
-            for (const PixelRect& band : bands) {
-                if (band.empty()) continue;
-                scissor_for(command, band);
+            for (int k = 0; k < band_count; ++k) {
+                scissor_for(command, bands[k]);
                 draw_indices(item.index_offset, item.index_count);
             }
-            if (split.inner_drawn) {
-                use(0);
-                scissor_for(command, inner);
-                draw_indices(item.index_offset, item.index_count);
+            if (drawn) {
+                if (split.inside == Inside::default_material)
+                    use(0);
+                else
+                    bind(inside, true);
+                if (split.opaque && blend != 0) {
+                    gl::glDisable(GL_BLEND);
+                    blend = 0;
+                }
+                for (int k = 0; k < split.inner_count; ++k) {
+                    const PixelRect inner = intersection(split.inner[k], part);
+                    if (inner.empty()) continue;
+                    scissor_for(command, inner);
+                    draw_indices(item.index_offset, item.index_count);
+                }
             }
         }
     }

@@ -32,6 +32,7 @@
     X(glDeleteShader)                \
     X(glDeleteTextures)              \
     X(glDisable)                     \
+    X(glDrawArrays)                  \
     X(glDrawElements)                \
     X(glEnable)                      \
     X(glEnableVertexAttribArray)     \
@@ -55,6 +56,7 @@
     X(glUniform1f)                   \
     X(glUniform1i)                   \
     X(glUniform2f)                   \
+    X(glUniform4f)                   \
     X(glUniformMatrix4fv)            \
     X(glUseProgram)                  \
     X(glVertexAttribPointer)         \
