@@ -69,31 +69,56 @@ void default_row(const Row& row);
 }  // namespace sse2
 #endif
 
+// What the horizontal taps of a run's pixels depend on besides the texel
+// row: two runs with the same inputs give every pixel the same taps.
+struct TapInputs {
+    int width = 0;
+    int first = 0;
+    float u = 0, du = 0, inset = 0, squeeze = 0;
+    bool shape = false;
+};
+
+// Texel rows filtered along x for the pixels of a run (bilinear filtering's
+// first step), kept from one span of a draw to the next: the rows of a
+// triangle whose pixels get the same texture x (a span that starts at the
+// same pixel with the same u) read them again instead of filtering.
+struct FilteredRow {
+    const void* texels = nullptr;  // the texel row
+    TapInputs taps;
+    int groups = 0;             // groups of eight pixels from `taps.first` held
+    bool opaque = false;        // every texel of the row has alpha 255
+    std::vector<float> lanes;   // per group: r, g, b, a of its eight pixels
+};
+
+// A texel row's channels as floats, for filtering along x without
+// unpacking texels: entry f + 1, for each floor f (-1 .. width) a clamped
+// texel coordinate can have, holds each channel of texel clamp(f), so the
+// lookup's two texels are entries f + 1 and f + 2.
+struct TexelTable {
+    const void* texels = nullptr;  // the texel row
+    int width = 0;
+    int stride = 0;                // floats per channel, with room for a 16-entry window
+    int from = 0, to = 0;          // the entries filled in
+    bool opaque = false;           // every texel of the row has alpha 255
+    std::vector<float> values;     // r, g, b, a
+};
+
+struct FilterCache {
+    FilteredRow rows[2];
+    int next = 0;  // the row to replace
+    TexelTable tables[2];
+    int next_table = 0;
+    // The last run's inputs: a run with the same ones comes from a triangle
+    // whose spans start alike, where keeping filtered rows pays.
+    TapInputs last;
+};
+
 // A run of a textured row: pixel i in [first, end) gets the texture at
 // (x(u + du * i), ty), times its color, blended over the framebuffer. For a
 // shape row's interior (shape_shader.cpp's fill_run is the reference) x(u)
 // is clamp((u - inset) / squeeze, 0.002, 0.998) and the alpha is multiplied
 // by the run's coverage; for the default material (sse2::default_row) x(u)
 // is u. The texture is not the layer's 1 x 1 one.
-// Texel rows filtered along x for the pixels of a run (bilinear filtering's
-// first step), kept from one span of a draw to the next: the rows of a
-// triangle whose pixels get the same texture x (a span that starts at the
-// same pixel with the same u) read them again instead of the texels.
-struct FilteredRow {
-    const void* texels = nullptr;  // the texel row
-    int width = 0;
-    float u = 0, du = 0, inset = 0, squeeze = 0;
-    bool shape = false;
-    int first = 0;
-    int groups = 0;             // groups of eight pixels from `first` held
-    std::vector<float> lanes;   // per group: r, g, b, a of its eight pixels
-};
-
-struct FilterCache {
-    FilteredRow rows[2];
-    int next = 0;  // the row to replace
-};
-
 struct TextureRun {
     uint8_t* pixels = nullptr;  // pixel i at pixels + 4 i
     int first = 0, end = 0;

@@ -5,7 +5,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -13,6 +15,8 @@ namespace shell::soft::avx2 {
 namespace {
 
 #define ZED_AVX2 __attribute__((target("avx2")))
+// For the per-group steps of a run, which the compiler would otherwise call.
+#define ZED_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // Eight pixels a register, one register per channel. Every lane goes
 // through the float operations of the scalar reference in the same order,
@@ -68,75 +72,6 @@ struct Lanes {
     __m256 r, g, b, a;
 };
 
-// The texels at `offsets` (0..15) from `base` in a row, without a gather.
-ZED_AVX2 inline __m256i window_texels(const int* row, int base, __m256i offsets) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
-    const __m256i from_high = _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7));
-    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, offsets),
-                              _mm256_permutevar8x32_epi32(high, offsets), from_high);
-}
-
-// The four texels of eight bilinear lookups: t00, t10 from the first row,
-// t01, t11 from the second (the first again when both are one).
-template <bool one_row>
-struct Texels {
-    __m256i t00, t10, t01, t11;
-};
-
-// Eight pixels' texels at columns `first` and `second` of rows `row0` and
-// `row1` (width texels each). Lookups close together, as in a magnified or
-// slightly shrunk texture, come from a window of 16 texels.
-template <bool one_row>
-ZED_AVX2 inline Texels<one_row> fetch(const int* row0, const int* row1, int width, __m256i first,
-                                      __m256i second) {
-    Texels<one_row> t;
-    if (width >= 16) {
-        const int a = _mm256_extract_epi32(first, 0), b = _mm256_extract_epi32(first, 7);
-        int base = a < b ? a : b;
-        base = base < width - 16 ? base : width - 16;
-        const __m256i from = _mm256_set1_epi32(base);
-        const __m256i o0 = _mm256_sub_epi32(first, from), o1 = _mm256_sub_epi32(second, from);
-        const __m256i offsets = _mm256_or_si256(o0, o1);
-        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~7))) {
-            const __m256i low0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + base));
-            t.t00 = _mm256_permutevar8x32_epi32(low0, o0);
-            t.t10 = _mm256_permutevar8x32_epi32(low0, o1);
-            if (one_row) {
-                t.t01 = t.t00;
-                t.t11 = t.t10;
-            } else {
-                const __m256i low1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + base));
-                t.t01 = _mm256_permutevar8x32_epi32(low1, o0);
-                t.t11 = _mm256_permutevar8x32_epi32(low1, o1);
-            }
-            return t;
-        }
-        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~15))) {
-            t.t00 = window_texels(row0, base, o0);
-            t.t10 = window_texels(row0, base, o1);
-            t.t01 = one_row ? t.t00 : window_texels(row1, base, o0);
-            t.t11 = one_row ? t.t10 : window_texels(row1, base, o1);
-            return t;
-        }
-    }
-    t.t00 = _mm256_i32gather_epi32(row0, first, 4);
-    t.t10 = _mm256_i32gather_epi32(row0, second, 4);
-    t.t01 = one_row ? t.t00 : _mm256_i32gather_epi32(row1, first, 4);
-    t.t11 = one_row ? t.t10 : _mm256_i32gather_epi32(row1, second, 4);
-    return t;
-}
-
-// One channel of sample_reference, as sse2::sample_row gives it: with one
-// row, bottom equals top and the vertical step adds nothing.
-template <bool one_row, int shift>
-ZED_AVX2 inline __m256 sample_channel(const Texels<one_row>& t, __m256 wx, __m256 wy) {
-    const __m256 top = lerp(channel<shift>(t.t00), channel<shift>(t.t10), wx);
-    if (one_row) return _mm256_mul_ps(top, _mm256_set1_ps(inv_255));
-    const __m256 bottom = lerp(channel<shift>(t.t01), channel<shift>(t.t11), wx);
-    return _mm256_mul_ps(lerp(top, bottom, wy), _mm256_set1_ps(inv_255));
-}
-
 // to_byte(c * weight + p * keep) for the channel of the pixels at `shift`.
 template <int shift>
 ZED_AVX2 inline __m256i mix(__m256 c, __m256i dst, __m256 weight, __m256 keep) {
@@ -170,113 +105,301 @@ bool usable() {
 
 namespace {
 
-// The texture x of the eight pixels from pixel i (for a shape as tex_x
-// gives it), and the horizontal taps sample_row takes there.
+// The horizontal taps of eight pixels from pixel i, as sample_row takes them
+// at the pixels' texture x (for a shape as tex_x gives it): the floor f of
+// the clamped texel coordinate (-1 .. width) and the second texel's weight.
 struct Taps8 {
-    __m256i first, second;
+    __m256i floor;
     __m256 weight;
 };
 
 template <bool shape>
-ZED_AVX2 inline Taps8 taps8(const TextureRun& run, int width, __m256 k) {
+ZED_AVX2_INLINE Taps8 taps8(const TextureRun& run, int width, __m256 k) {
     const __m256 size = _mm256_set1_ps(static_cast<float>(width));
-    const __m256 last = _mm256_set1_ps(static_cast<float>(width - 1));
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     __m256 tx = _mm256_add_ps(_mm256_set1_ps(run.u), _mm256_mul_ps(_mm256_set1_ps(run.du), k));
     if (shape) {
-        tx = _mm256_div_ps(_mm256_sub_ps(tx, _mm256_set1_ps(run.inset)), _mm256_set1_ps(run.squeeze));
+        // x - 0 and x / 1 are x in value, and the clamp sees only the value.
+        if (run.inset != 0.0f || run.squeeze != 1.0f)
+            tx = _mm256_div_ps(_mm256_sub_ps(tx, _mm256_set1_ps(run.inset)), _mm256_set1_ps(run.squeeze));
         tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
     }
     __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, size), _mm256_set1_ps(0.5f));
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), size);
-    const __m256 f = floor_lanes(c);
-    Taps8 t;
-    t.weight = _mm256_sub_ps(c, f);
-    t.first = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, zero), last));
-    t.second = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(f, one), zero), last));
-    return t;
+    // floor_small and floor agree on -1 .. width.
+    const __m256 f = _mm256_floor_ps(c);
+    return {_mm256_cvttps_epi32(f), _mm256_sub_ps(c, f)};
 }
 
-// One texel row filtered along x for eight pixels, t00 + (t10 - t00) * wx
-// per channel, into out[0..31] (r, g, b, a lanes). Two opaque texels give
-// 255 + 0 * wx: alpha 255.
+ZED_AVX2 inline __m256 pixel_steps(int i) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
+}
+
+// Entry j of every channel: texel clamp(j - 1).
+void fill_entry(TexelTable& t, int j) {
+    const uint8_t* texel = static_cast<const uint8_t*>(t.texels) + 4 * std::clamp(j - 1, 0, t.width - 1);
+    for (int c = 0; c < 4; ++c) t.values[static_cast<size_t>(c) * t.stride + j] = texel[c];
+}
+
+// Fills entries [from, to) in, eight at a time inside the row.
+ZED_AVX2 void fill_entries(TexelTable& t, int from, int to) {
+    const int* row = static_cast<const int*>(t.texels);
+    float* const values = t.values.data();
+    const int stride = t.stride;
+    int j = from;
+    for (; j < to && j < 1; ++j) fill_entry(t, j);
+    for (; j + 8 <= to && j + 7 <= t.width; j += 8) {
+        const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
+        _mm256_storeu_ps(values + j, channel<0>(texels));
+        _mm256_storeu_ps(values + stride + j, channel<8>(texels));
+        _mm256_storeu_ps(values + 2 * stride + j, channel<16>(texels));
+        _mm256_storeu_ps(values + 3 * stride + j, channel<24>(texels));
+    }
+    for (; j < to; ++j) fill_entry(t, j);
+}
+
+// The table of a texel row with entries [from, to) filled in; `in_use` is
+// not replaced.
+ZED_AVX2 const TexelTable& table(FilterCache& cache, const int* row, int width, int from, int to,
+                                 const TexelTable* in_use) {
+    TexelTable* t = nullptr;
+    for (TexelTable& candidate : cache.tables)
+        if (candidate.texels == row && candidate.width == width) t = &candidate;
+    if (!t) {
+        t = &cache.tables[cache.next_table];
+        if (t == in_use) t = &cache.tables[cache.next_table ^ 1];
+        cache.next_table = static_cast<int>(t - cache.tables) ^ 1;
+        t->texels = row;
+        t->width = width;
+        // Entries 0 .. width + 2, and a window of 16 read from width + 1.
+        t->stride = (width + 17 + 7) & ~7;
+        t->values.resize(static_cast<size_t>(t->stride) * 4);
+        t->from = t->to = 0;
+        __m256i alpha = _mm256_set1_epi32(-1);
+        int x = 0;
+        for (; x + 8 <= width; x += 8)
+            alpha = _mm256_and_si256(alpha, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+        uint32_t rest = 0xffffffffu;
+        for (; x < width; ++x) rest &= static_cast<uint32_t>(row[x]);
+        const __m256i opaque_alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+        t->opaque = _mm256_testc_si256(alpha, opaque_alpha) && (rest & 0xff000000u) == 0xff000000u;
+    }
+    if (t->from == t->to) {
+        fill_entries(*t, from, to);
+        t->from = from;
+        t->to = to;
+    } else {
+        if (from < t->from) fill_entries(*t, from, t->from);
+        if (to > t->to) fill_entries(*t, t->to, to);
+        t->from = std::min(t->from, from);
+        t->to = std::max(t->to, to);
+    }
+    return *t;
+}
+
+// The table entries the pixels of groups [from, to) of the run look up.
+// Along a run with finite inputs the taps' floor grows (or falls) steadily
+// with the pixel, so the run's ends bound it; otherwise every entry.
 template <bool shape>
-ZED_AVX2 inline void filter_group(const TextureRun& run, const int* row, int width, int i, float* out) {
-    const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    const Taps8 taps = taps8<shape>(run, width, k);
-    const Texels<true> t = fetch<true>(row, row, width, taps.first, taps.second);
-    _mm256_storeu_ps(out, lerp(channel<0>(t.t00), channel<0>(t.t10), taps.weight));
-    _mm256_storeu_ps(out + 8, lerp(channel<8>(t.t00), channel<8>(t.t10), taps.weight));
-    _mm256_storeu_ps(out + 16, lerp(channel<16>(t.t00), channel<16>(t.t10), taps.weight));
-    const bool opaque = _mm256_testc_si256(_mm256_and_si256(t.t00, t.t10),
-                                           _mm256_set1_epi32(static_cast<int>(0xff000000u)));
-    _mm256_storeu_ps(out + 24, opaque ? _mm256_set1_ps(255.0f)
-                                      : lerp(channel<24>(t.t00), channel<24>(t.t10), taps.weight));
+ZED_AVX2 void entries_of(const TextureRun& run, int width, int from, int to, int* lo, int* hi) {
+    const bool finite =
+        std::isfinite(run.u) && std::isfinite(run.du) &&
+        (!shape || (std::isfinite(run.inset) && std::isfinite(run.squeeze) && run.squeeze != 0.0f));
+    if (!finite) {
+        *lo = 0;
+        *hi = width + 3;
+        return;
+    }
+    const int first = run.first + 8 * from, last = run.first + 8 * to - 1;
+    const __m256 k =
+        _mm256_cvtepi32_ps(_mm256_setr_epi32(first, last, first, last, first, last, first, last));
+    const __m256i f = taps8<shape>(run, width, k).floor;
+    const int a = _mm256_extract_epi32(f, 0), b = _mm256_extract_epi32(f, 1);
+    *lo = std::min(a, b) + 1;
+    *hi = std::max(a, b) + 3;
+}
+
+// The entries eight lookups read (each its first texel's and the next):
+// from `base`, within 8 or 16 of it (the lookups of a magnified or slightly
+// shrunk texture), or anywhere.
+struct Window {
+    __m256i index, offsets;
+    int base;
+    int span;  // 8, 16, or 0 for gathered
+};
+
+ZED_AVX2_INLINE Window window(__m256i floor) {
+    Window w;
+    w.index = _mm256_add_epi32(floor, _mm256_set1_epi32(1));
+    const int a = _mm256_extract_epi32(w.index, 0), b = _mm256_extract_epi32(w.index, 7);
+    w.base = a < b ? a : b;
+    w.offsets = _mm256_sub_epi32(w.index, _mm256_set1_epi32(w.base));
+    const __m256i ends = _mm256_or_si256(w.offsets, _mm256_add_epi32(w.offsets, _mm256_set1_epi32(1)));
+    w.span = _mm256_testz_si256(ends, _mm256_set1_epi32(~7))    ? 8
+             : _mm256_testz_si256(ends, _mm256_set1_epi32(~15)) ? 16
+                                                                : 0;
+    return w;
+}
+
+// Entries index + next of one channel.
+template <int span, int next>
+ZED_AVX2_INLINE __m256 entries(const float* channel, const Window& w, __m256 low, __m256 high) {
+    const __m256i at = next ? _mm256_add_epi32(w.offsets, _mm256_set1_epi32(1)) : w.offsets;
+    if (span == 8) return _mm256_permutevar8x32_ps(low, at);
+    if (span == 16)
+        return _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, at), _mm256_permutevar8x32_ps(high, at),
+                                _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(7))));
+    return _mm256_i32gather_ps(channel, next ? _mm256_add_epi32(w.index, _mm256_set1_epi32(1)) : w.index, 4);
+}
+
+// Channel c of a texel row filtered along x at eight lookups,
+// t0 + (t1 - t0) * weight.
+template <int span>
+ZED_AVX2_INLINE __m256 filter_channel(const TexelTable& t, int c, const Window& w, __m256 weight) {
+    const float* channel = t.values.data() + static_cast<size_t>(c) * t.stride;
+    __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
+    if (span != 0) low = _mm256_loadu_ps(channel + w.base);
+    if (span == 16) high = _mm256_loadu_ps(channel + w.base + 8);
+    return lerp(entries<span, 0>(channel, w, low, high), entries<span, 1>(channel, w, low, high), weight);
+}
+
+// One texel row filtered along x for eight pixels into out[0..31] (r, g, b,
+// a lanes). Opaque texels give 255 + 0 * weight: alpha 255.
+template <int span>
+ZED_AVX2 inline void filter_into(const TexelTable& t, const Window& w, __m256 weight, float* out) {
+    _mm256_storeu_ps(out, filter_channel<span>(t, 0, w, weight));
+    _mm256_storeu_ps(out + 8, filter_channel<span>(t, 1, w, weight));
+    _mm256_storeu_ps(out + 16, filter_channel<span>(t, 2, w, weight));
+    _mm256_storeu_ps(out + 24, t.opaque ? _mm256_set1_ps(255.0f) : filter_channel<span>(t, 3, w, weight));
+}
+
+template <bool shape>
+ZED_AVX2 inline void filter_group(const TextureRun& run, const TexelTable& t, int i, float* out) {
+    const Taps8 taps = taps8<shape>(run, t.width, pixel_steps(i));
+    const Window w = window(taps.floor);
+    if (w.span == 8)
+        filter_into<8>(t, w, taps.weight, out);
+    else if (w.span == 16)
+        filter_into<16>(t, w, taps.weight, out);
+    else
+        filter_into<0>(t, w, taps.weight, out);
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
-// Whether a kept row holds the filtered texels of this run's pixels: the
-// same texel row and every input of the pixels' taps the same.
-bool holds(const FilteredRow& kept, const TextureRun& run, const int* row) {
-    return kept.texels == row && kept.width == run.texture->width && kept.shape == run.shape &&
-           kept.first == run.first && same_bits(kept.u, run.u) && same_bits(kept.du, run.du) &&
-           same_bits(kept.inset, run.inset) && same_bits(kept.squeeze, run.squeeze);
+bool same(const TapInputs& a, const TapInputs& b) {
+    return a.width == b.width && a.shape == b.shape && a.first == b.first && same_bits(a.u, b.u) &&
+           same_bits(a.du, b.du) && same_bits(a.inset, b.inset) && same_bits(a.squeeze, b.squeeze);
+}
+
+TapInputs tap_inputs(const TextureRun& run) {
+    return {run.texture->width, run.first, run.u, run.du, run.inset, run.squeeze, run.shape};
+}
+
+FilteredRow* kept_row(FilterCache& cache, const TapInputs& inputs, const int* row) {
+    for (FilteredRow& candidate : cache.rows)
+        if (candidate.texels == row && same(candidate.taps, inputs)) return &candidate;
+    return nullptr;
 }
 
 // The texel row filtered for the run's `groups` groups of pixels, from the
 // cache where it holds them, filling in what it lacks; `in_use` is not
 // replaced.
 template <bool shape>
-ZED_AVX2 const float* filtered(const TextureRun& run, const int* row, int groups, FilterCache& cache,
-                               const FilteredRow* in_use) {
-    FilteredRow* kept = nullptr;
-    for (FilteredRow& candidate : cache.rows)
-        if (holds(candidate, run, row)) kept = &candidate;
+ZED_AVX2 const FilteredRow& filtered(const TextureRun& run, const int* row, int groups,
+                                     FilterCache& cache, const FilteredRow* in_use) {
+    const TapInputs inputs = tap_inputs(run);
+    FilteredRow* kept = kept_row(cache, inputs, row);
     if (!kept) {
         kept = &cache.rows[cache.next];
         if (kept == in_use) kept = &cache.rows[cache.next ^ 1];
         cache.next = static_cast<int>(kept - cache.rows) ^ 1;
         kept->texels = row;
-        kept->width = run.texture->width;
-        kept->shape = run.shape;
-        kept->first = run.first;
-        kept->u = run.u;
-        kept->du = run.du;
-        kept->inset = run.inset;
-        kept->squeeze = run.squeeze;
+        kept->taps = inputs;
         kept->groups = 0;
+        kept->opaque = false;
     }
     if (kept->groups < groups) {
+        int lo, hi;
+        entries_of<shape>(run, inputs.width, kept->groups, groups, &lo, &hi);
+        const TexelTable& t = table(cache, row, inputs.width, lo, hi, nullptr);
+        kept->opaque = t.opaque;
         kept->lanes.resize(static_cast<size_t>(groups) * 32);
         for (int g = kept->groups; g < groups; ++g)
-            filter_group<shape>(run, row, kept->width, run.first + 8 * g, kept->lanes.data() + 32 * g);
+            filter_group<shape>(run, t, run.first + 8 * g, kept->lanes.data() + 32 * g);
         kept->groups = groups;
     }
-    return kept->lanes.data();
+    return *kept;
 }
 
 // The second step of sample_reference, as sse2::sample_row takes it: with
 // one row, bottom equals top and the vertical step adds nothing.
 template <bool one_row>
-ZED_AVX2 inline __m256 vertical(const float* top, const float* bottom, __m256 wy) {
-    const __m256 t = _mm256_loadu_ps(top);
-    if (one_row) return _mm256_mul_ps(t, _mm256_set1_ps(inv_255));
-    return _mm256_mul_ps(lerp(t, _mm256_loadu_ps(bottom), wy), _mm256_set1_ps(inv_255));
+ZED_AVX2 inline __m256 vertical(__m256 top, __m256 bottom, __m256 wy) {
+    if (one_row) return _mm256_mul_ps(top, _mm256_set1_ps(inv_255));
+    return _mm256_mul_ps(lerp(top, bottom, wy), _mm256_set1_ps(inv_255));
 }
 
+// 255 through the vertical step: what opaque texels give as alpha.
+constexpr float opaque_alpha = 255.0f * inv_255;
+
+// The sampled texture of eight pixels from kept filtered rows.
+template <bool one_row>
+ZED_AVX2 inline Lanes kept_lanes(const float* top, const float* bottom, __m256 wy, bool opaque) {
+    Lanes s;
+    s.r = vertical<one_row>(_mm256_loadu_ps(top), _mm256_loadu_ps(bottom), wy);
+    s.g = vertical<one_row>(_mm256_loadu_ps(top + 8), _mm256_loadu_ps(bottom + 8), wy);
+    s.b = vertical<one_row>(_mm256_loadu_ps(top + 16), _mm256_loadu_ps(bottom + 16), wy);
+    s.a = opaque ? _mm256_set1_ps(opaque_alpha)
+                 : vertical<one_row>(_mm256_loadu_ps(top + 24), _mm256_loadu_ps(bottom + 24), wy);
+    return s;
+}
+
+// The sampled texture of eight pixels straight from the texel tables (with
+// one row, vertical ignores its second argument).
+template <bool one_row, int span>
+ZED_AVX2_INLINE Lanes table_lanes(const TexelTable& top, const TexelTable& bottom, const Window& w,
+                                  __m256 weight, __m256 wy) {
+    Lanes s;
+    s.r = vertical<one_row>(filter_channel<span>(top, 0, w, weight),
+                            one_row ? weight : filter_channel<span>(bottom, 0, w, weight), wy);
+    s.g = vertical<one_row>(filter_channel<span>(top, 1, w, weight),
+                            one_row ? weight : filter_channel<span>(bottom, 1, w, weight), wy);
+    s.b = vertical<one_row>(filter_channel<span>(top, 2, w, weight),
+                            one_row ? weight : filter_channel<span>(bottom, 2, w, weight), wy);
+    if (top.opaque && bottom.opaque)
+        s.a = _mm256_set1_ps(opaque_alpha);
+    else
+        s.a = vertical<one_row>(filter_channel<span>(top, 3, w, weight),
+                                one_row ? weight : filter_channel<span>(bottom, 3, w, weight), wy);
+    return s;
+}
+
+// Where the sampled texture of a run's pixels comes from: kept filtered rows
+// (`tops` non-null) or the texel tables.
+struct Source {
+    const float* tops = nullptr;
+    const float* bottoms = nullptr;
+    const TexelTable* top = nullptr;
+    const TexelTable* bottom = nullptr;
+    bool opaque = false;  // every texel of both kept rows has alpha 255
+};
+
 template <bool one_row, bool shape>
-ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight,
-                         FilterCache& cache) {
-    const int groups = (run.end - run.first + 7) / 8;
-    const float* tops = filtered<shape>(run, row0, groups, cache, nullptr);
-    const float* bottoms = tops;
-    if (!one_row) {
-        const FilteredRow* in_use = nullptr;
-        for (const FilteredRow& candidate : cache.rows)
-            if (candidate.lanes.data() == tops) in_use = &candidate;
-        bottoms = filtered<shape>(run, row1, groups, cache, in_use);
-    }
+ZED_AVX2_INLINE Lanes sampled(const TextureRun& run, const Source& source, int g, __m256 wy) {
+    if (source.tops)
+        return kept_lanes<one_row>(source.tops + 32 * g, source.bottoms + 32 * g, wy, source.opaque);
+    const Taps8 taps = taps8<shape>(run, source.top->width, pixel_steps(run.first + 8 * g));
+    const Window w = window(taps.floor);
+    if (w.span == 8) return table_lanes<one_row, 8>(*source.top, *source.bottom, w, taps.weight, wy);
+    if (w.span == 16) return table_lanes<one_row, 16>(*source.top, *source.bottom, w, taps.weight, wy);
+    return table_lanes<one_row, 0>(*source.top, *source.bottom, w, taps.weight, wy);
+}
+
+// The run's pixels: texture times color (a shape's alpha times the
+// coverage, over its checkerboard), blended.
+template <bool one_row, bool shape>
+ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, float y_weight) {
     const __m256 wy = _mm256_set1_ps(y_weight);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 u0 = _mm256_set1_ps(run.u), du = _mm256_set1_ps(run.du);
@@ -287,22 +410,22 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
                              _mm256_set1_ps(run.color.b), _mm256_set1_ps(run.color.a)};
     const __m256 dcolor[4] = {_mm256_set1_ps(run.dcolor.r), _mm256_set1_ps(run.dcolor.g),
                               _mm256_set1_ps(run.dcolor.b), _mm256_set1_ps(run.dcolor.a)};
+    // The sampled values are finite, and x * 1 is x for every finite x.
+    const bool white = run.flat_color && run.color.r == 1.0f && run.color.g == 1.0f &&
+                       run.color.b == 1.0f && run.color.a == 1.0f;
+    const bool covered = run.coverage == 1.0f;
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int g = 0; g < groups; ++g) {
         const int i = run.first + 8 * g;
         const int n = run.end - i;
-        const float* top = tops + 32 * g;
-        const float* bottom = bottoms + 32 * g;
-        Lanes s{vertical<one_row>(top, bottom, wy), vertical<one_row>(top + 8, bottom + 8, wy),
-                vertical<one_row>(top + 16, bottom + 16, wy), vertical<one_row>(top + 24, bottom + 24, wy)};
+        Lanes s = sampled<one_row, shape>(run, source, g, wy);
         const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
-        // Times the color; a shape's alpha times the coverage.
         if (!run.flat_color) {
             s = {_mm256_mul_ps(s.r, lerp_color(color[0], dcolor[0], k)),
                  _mm256_mul_ps(s.g, lerp_color(color[1], dcolor[1], k)),
                  _mm256_mul_ps(s.b, lerp_color(color[2], dcolor[2], k)),
                  _mm256_mul_ps(s.a, lerp_color(color[3], dcolor[3], k))};
-        } else {
+        } else if (!white) {
             s = {_mm256_mul_ps(s.r, color[0]), _mm256_mul_ps(s.g, color[1]), _mm256_mul_ps(s.b, color[2]),
                  _mm256_mul_ps(s.a, color[3])};
         }
@@ -316,7 +439,7 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
             const __m256 board = _mm256_add_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.76f - 1.0f), odd));
             s = {on_board(board, s.r, s.a), on_board(board, s.g, s.a), on_board(board, s.b, s.a), one};
         }
-        if (shape) s.a = _mm256_mul_ps(s.a, coverage);
+        if (shape && !covered) s.a = _mm256_mul_ps(s.a, coverage);
         int* out = reinterpret_cast<int*>(run.pixels + static_cast<size_t>(i) * 4);
         if (n >= 8) {
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
@@ -327,6 +450,33 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
             _mm256_maskstore_epi32(out, mask, blend(s, dst, run.alpha_blend, run.order));
         }
     }
+}
+
+// Kept filtered rows pay where spans repeat the taps of the one before
+// (a triangle whose rows start at the same pixel with the same u) or where
+// one of the rows is kept already; elsewhere (the spans along a diagonal
+// edge) each pixel is filtered straight from the texel tables.
+template <bool one_row, bool shape>
+ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight,
+                         FilterCache& cache) {
+    const int groups = (run.end - run.first + 7) / 8;
+    const TapInputs inputs = tap_inputs(run);
+    const bool repeats = same(cache.last, inputs);
+    cache.last = inputs;
+    Source source;
+    if (repeats || kept_row(cache, inputs, row0) || (!one_row && kept_row(cache, inputs, row1))) {
+        const FilteredRow& top = filtered<shape>(run, row0, groups, cache, nullptr);
+        const FilteredRow& bottom = one_row ? top : filtered<shape>(run, row1, groups, cache, &top);
+        source.tops = top.lanes.data();
+        source.bottoms = bottom.lanes.data();
+        source.opaque = top.opaque && bottom.opaque;
+    } else {
+        int lo, hi;
+        entries_of<shape>(run, inputs.width, 0, groups, &lo, &hi);
+        source.top = &table(cache, row0, inputs.width, lo, hi, nullptr);
+        source.bottom = one_row ? source.top : &table(cache, row1, inputs.width, lo, hi, source.top);
+    }
+    shade<one_row, shape>(run, source, groups, y_weight);
 }
 
 }  // namespace
