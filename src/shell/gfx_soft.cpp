@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "shell/frame_occlusion.h"
 #include "shell/gfx_backend.h"
 #include "shell/raster.h"
 #include "shell/shape_shader.h"
@@ -26,6 +27,7 @@ struct SoftMaterial {
 struct SoftTexture {
     std::vector<uint8_t> pixels;  // rows top to bottom
     int width = 0, height = 0;
+    bool opaque = false;  // every texel's alpha is 255
 };
 
 struct SoftState {
@@ -44,6 +46,9 @@ struct SoftState {
     bool drew_whole = false;
     std::vector<FrameItem> items;
     std::vector<PixelRect> command_boxes;
+    std::vector<CommandFill> fills;  // by command
+    std::vector<Occluder> occluders;
+    std::vector<DrawPart> parts;
     soft::Damage damage;
     // The damage check: every frame drawn in full as well, and compared.
     bool check = false;
@@ -81,6 +86,28 @@ bool soft_create_material(int slot, const char*, FragmentProgram program,
     return true;
 }
 
+// Whether every pixel's alpha is 255: eight pixels a step, ANDed in lanes
+// that do not wait on each other; cheap beside making the pixels.
+bool opaque_pixels(const uint8_t* rgba, size_t pixels) {
+    const size_t bytes = pixels * 4;
+    uint64_t a = ~0ull, b = ~0ull, c = ~0ull, d = ~0ull;
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        uint64_t w0, w1, w2, w3;
+        std::memcpy(&w0, rgba + i, 8);
+        std::memcpy(&w1, rgba + i + 8, 8);
+        std::memcpy(&w2, rgba + i + 16, 8);
+        std::memcpy(&w3, rgba + i + 24, 8);
+        a &= w0, b &= w1, c &= w2, d &= w3;
+    }
+    uint8_t all[8];
+    const uint64_t lanes = a & b & c & d;
+    std::memcpy(all, &lanes, 8);
+    uint8_t alpha = all[3] & all[7];
+    for (; i < bytes; i += 4) alpha &= rgba[i + 3];
+    return alpha == 255;
+}
+
 void soft_create_texture(int slot, int width, int height, const uint8_t* rgba) {
     if (soft_state.textures.size() <= static_cast<size_t>(slot))
         soft_state.textures.resize(static_cast<size_t>(slot) + 1);
@@ -88,23 +115,30 @@ void soft_create_texture(int slot, int width, int height, const uint8_t* rgba) {
     texture.pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     texture.width = width;
     texture.height = height;
+    texture.opaque = opaque_pixels(rgba, static_cast<size_t>(width) * height);
 }
 
 void soft_update_texture(int slot, int, int, const uint8_t* rgba) {
-    std::vector<uint8_t>& pixels = soft_state.textures[slot].pixels;
-    std::memcpy(pixels.data(), rgba, pixels.size());
+    SoftTexture& texture = soft_state.textures[slot];
+    std::memcpy(texture.pixels.data(), rgba, texture.pixels.size());
+    texture.opaque = opaque_pixels(rgba, texture.pixels.size() / 4);
 }
 
 void soft_update_rows(int slot, int width, int y, int rows, const uint8_t* rgba) {
     const size_t row_bytes = static_cast<size_t>(width) * 4;
-    std::memcpy(soft_state.textures[slot].pixels.data() + static_cast<size_t>(y) * row_bytes, rgba,
+    SoftTexture& texture = soft_state.textures[slot];
+    std::memcpy(texture.pixels.data() + static_cast<size_t>(y) * row_bytes, rgba,
                 static_cast<size_t>(rows) * row_bytes);
+    // Only the new rows are looked at: a texture with translucent texels
+    // elsewhere stays counted as translucent, even if these replace them.
+    texture.opaque = texture.opaque && opaque_pixels(rgba, static_cast<size_t>(rows) * width);
 }
 
 bool soft_take_texture(int slot, std::vector<uint8_t>& rgba) {
-    std::vector<uint8_t>& pixels = soft_state.textures[slot].pixels;
-    if (rgba.size() != pixels.size()) return false;
-    pixels.swap(rgba);
+    SoftTexture& texture = soft_state.textures[slot];
+    if (rgba.size() != texture.pixels.size()) return false;
+    texture.pixels.swap(rgba);
+    texture.opaque = opaque_pixels(texture.pixels.data(), texture.pixels.size() / 4);
     return true;
 }
 
@@ -146,12 +180,12 @@ void prepare_target(int width, int height) {
 
 constexpr PixelRect no_limit{0, 0, INT32_MAX, INT32_MAX};
 
-// Commands from `first` on, writing only the pixels in `limit`; `boxes`
-// (one per command, or null) lets commands outside the limit be skipped.
-int draw_commands(const FrameList& frame, size_t first, const soft::Target& target,
+// Commands [first, end), writing only the pixels in `limit`; `boxes` (one
+// per command, or null) lets commands outside the limit be skipped.
+int draw_commands(const FrameList& frame, size_t first, size_t end, const soft::Target& target,
                   const PixelRect& limit, const std::vector<PixelRect>* boxes) {
     int draw_calls = 0;
-    for (size_t i = first; i < frame.commands.size(); ++i) {
+    for (size_t i = first; i < end; ++i) {
         const Command& command = frame.commands[i];
         if (boxes) {
             const PixelRect& box = (*boxes)[i];
@@ -184,13 +218,36 @@ int draw_commands(const FrameList& frame, size_t first, const soft::Target& targ
     return draw_calls;
 }
 
+// Below this many pixels an occluder saves less than the extra passes over
+// the commands before it cost.
+constexpr int64_t min_occluded_pixels = 4096;
+
+// The draws of the frame being drawn in part that hide what is under them.
+void find_occluders(const FrameList& frame) {
+    soft_state.fills.assign(frame.commands.size(), CommandFill{});
+    for (size_t i = 0; i < frame.commands.size(); ++i) {
+        const Command& command = frame.commands[i];
+        if (command.kind != CommandKind::draw) continue;
+        const SoftMaterial& material = soft_state.materials[command.material];
+        if (!material.alpha_blend) continue;
+        CommandFill& fill = soft_state.fills[i];
+        if (!material.program)
+            fill.kind = CommandFill::plain;
+        else if (material.program == shape_fragment)
+            fill.kind = CommandFill::shape;
+        fill.texture_opaque = soft_state.textures[command.texture].opaque;
+    }
+    frame_occluders(frame, soft_state.items, soft_state.fills, min_occluded_pixels,
+                    &soft_state.occluders);
+}
+
 // Draws the frame in full into the reference framebuffer as well and
 // compares: the damage check of the frame just finished.
 void check_frame(const FrameList& frame) {
     const soft::Target& target = soft_state.target;
     const size_t bytes = framebuffer_bytes(target);
     if (soft_state.reference.size() != bytes) soft::clear(reference_target(), {0, 0, 0, 255});
-    draw_commands(frame, 0, reference_target(), no_limit, nullptr);
+    draw_commands(frame, 0, frame.commands.size(), reference_target(), no_limit, nullptr);
     ++soft_state.check_counts.frames;
     const uint8_t* drawn = target.pixels;
     const auto mismatch = std::mismatch(drawn, drawn + bytes, soft_state.reference.begin());
@@ -211,6 +268,7 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
     const bool limited = submission.frame_end && frame.submitted == 0 && soft_state.shown_valid &&
                          !soft_state.drew_whole;
     soft::Damage& damage = soft_state.damage;
+    bool occluded = false;
     if (limited) {
         frame_items(frame, &soft_state.items);
         changed_region(soft_state.shown, soft_state.shown_items, frame, soft_state.items,
@@ -218,10 +276,19 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
         soft_state.command_boxes.assign(frame.commands.size(), PixelRect{});
         for (const FrameItem& item : soft_state.items)
             union_into(soft_state.command_boxes[item.command], item.box);
-        for (const PixelRect& rect : damage.rects)
-            draw_calls += draw_commands(frame, 0, target, rect, &soft_state.command_boxes);
+        find_occluders(frame);
+        for (const PixelRect& rect : damage.rects) {
+            soft_state.parts.clear();
+            plan_parts(rect, static_cast<uint32_t>(frame.commands.size()), soft_state.occluders,
+                       min_occluded_pixels, &soft_state.parts);
+            for (const DrawPart& part : soft_state.parts)
+                draw_calls += draw_commands(frame, part.begin, part.end, target, part.rect,
+                                            &soft_state.command_boxes);
+            for (const DrawPart& part : soft_state.parts) occluded = occluded || part.begin > 0;
+        }
     } else {
-        draw_calls = draw_commands(frame, frame.submitted, target, no_limit, nullptr);
+        draw_calls = draw_commands(frame, frame.submitted, frame.commands.size(), target, no_limit,
+                                   nullptr);
         soft_state.drew_whole = true;
     }
     if (!submission.frame_end) return draw_calls;
@@ -234,6 +301,7 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
     soft_state.drew_whole = false;
     if (soft_state.check) {
         soft_state.check_counts.limited += limited;
+        soft_state.check_counts.occluded += occluded;
         check_frame(frame);
     }
     return draw_calls;

@@ -37,6 +37,9 @@ struct DamageCheck {
     uint64_t frames = 0;     // frames compared
     uint64_t limited = 0;    // of them, those drawn only where they changed
     uint64_t differing = 0;  // of them, those that differed
+    // Of the frames drawn in part, those that left out draws under an
+    // opaque draw somewhere (the software backend only).
+    uint64_t occluded = 0;
 };
 void set_damage_check(bool on);
 DamageCheck damage_check();

@@ -121,6 +121,39 @@ FragmentColor shape_fragment(const FragmentInput& in) {
     return {c.r, c.g, c.b, c.a * a};
 }
 
+// With q.x <= 0 or q.y <= 0 the distance is max(q.x, q.y) - u_radius, and
+// the fill is 1 where that is at most -u_blur / 2: the band along the width
+// has |p.x| <= half_size.x - u_blur / 2 and |p.y| <= half_size.y -
+// max(u_radius, u_blur / 2), the other band the same with x and y swapped.
+bool shape_core(const float* uniforms, ShapeCore* out) {
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(uniforms[i])) return false;
+    const ShapeProgram shape(uniforms);
+    constexpr float largest = 65536.0f;
+    if (shape.stroke > 0.0f || !(shape.blur > 0.0f) || shape.squeeze_x == 0.0f ||
+        shape.squeeze_y == 0.0f || !(shape.size_x > 0.0f && shape.size_x <= largest) ||
+        !(shape.size_y > 0.0f && shape.size_y <= largest) || !(std::fabs(shape.radius) <= largest) ||
+        !(shape.blur <= largest))
+        return false;
+    constexpr float rounding_margin = 1.0f;
+    const double half_blur = shape.blur * 0.5, corner = std::max<double>(shape.radius, half_blur);
+    const double half_x = shape.size_x * 0.5 - (shape.blur - 1.0) * 0.5 - rounding_margin;
+    const double half_y = shape.size_y * 0.5 - (shape.blur - 1.0) * 0.5 - rounding_margin;
+    ShapeCore core;
+    core.wide_x = static_cast<float>(half_x - half_blur);
+    core.wide_y = static_cast<float>(half_y - corner);
+    core.tall_x = static_cast<float>(half_x - corner);
+    core.tall_y = static_cast<float>(half_y - half_blur);
+    core.opaque_paint = shape.checker > 0.0f;
+    const bool wide = core.wide_x > 0.0f && core.wide_y > 0.0f;
+    const bool tall = core.tall_x > 0.0f && core.tall_y > 0.0f;
+    if (!wide && !tall) return false;
+    if (!wide) core.wide_x = core.wide_y = 0;
+    if (!tall) core.tall_x = core.tall_y = 0;
+    *out = core;
+    return true;
+}
+
 namespace {
 
 // shape.tex_x(row.u + row.du * float(first + k)) into tx[k] for k < count.

@@ -625,10 +625,11 @@ void close_window() {
     if (check.frames > 0)
         std::fprintf(stderr,
                      "damage check: %llu frames compared (%llu drawn where they changed), "
-                     "%llu differed\n",
+                     "%llu differed; %llu left out draws under opaque ones\n",
                      static_cast<unsigned long long>(check.frames),
                      static_cast<unsigned long long>(check.limited),
-                     static_cast<unsigned long long>(check.differing));
+                     static_cast<unsigned long long>(check.differing),
+                     static_cast<unsigned long long>(check.occluded));
     gfx_shutdown();
     for (SDL_Cursor*& cursor : s.cursors) {
         if (cursor) SDL_FreeCursor(cursor);

@@ -91,14 +91,18 @@ class DamageRedraw(unittest.TestCase):
             finally:
                 blue.close()
         found = re.search(r"damage check: (\d+) frames compared \((\d+) drawn where they "
-                          r"changed\), (\d+) differed", errors)
+                          r"changed\), (\d+) differed; (\d+) left out draws under opaque ones",
+                          errors)
         self.assertIsNotNone(found, errors[-2000:])
-        frames, limited, differed = map(int, found.groups())
+        frames, limited, differed, occluded = map(int, found.groups())
         self.assertEqual(differed, 0, errors[-2000:])
         # Every step above changes the window: many frames were compared, and
         # most of them drawn only in part.
         self.assertGreater(frames, 40)
         self.assertGreater(limited, frames // 2)
+        if env["ZED_RENDERER"] == "software":
+            # The drags redraw the color area, which hides the clear under it.
+            self.assertGreater(occluded, 0)
 
 
 if __name__ == "__main__":
