@@ -86,7 +86,7 @@ struct FilteredRow {
     const void* texels = nullptr;  // the texel row
     TapInputs taps;
     int groups = 0;             // groups of eight pixels from `taps.first` held
-    bool opaque = false;        // every texel of the row has alpha 255
+    bool opaque = true;         // every texel its lanes come from has alpha 255
     std::vector<float> lanes;   // per group: r, g, b, a of its eight pixels
 };
 
@@ -99,7 +99,7 @@ struct TexelTable {
     int width = 0;
     int stride = 0;                // floats per channel, with room for a 16-entry window
     int from = 0, to = 0;          // the entries filled in
-    bool opaque = false;           // every texel of the row has alpha 255
+    bool opaque = true;            // every texel filled in has alpha 255
     std::vector<float> values;     // r, g, b, a
 };
 

@@ -135,10 +135,77 @@ ZED_AVX2 inline __m256 pixel_steps(int i) {
     return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
 }
 
-// Entry j of every channel: texel clamp(j - 1).
-void fill_entry(TexelTable& t, int j) {
+// The texels at `offsets` (0..15) from `base` in a row, without a gather.
+ZED_AVX2_INLINE __m256i window_texels(const int* row, int base, __m256i offsets) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
+    const __m256i from_high = _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, offsets),
+                              _mm256_permutevar8x32_epi32(high, offsets), from_high);
+}
+
+// The four texels of eight bilinear lookups: t00, t10 from the first row,
+// t01, t11 from the second (the first again when both are one).
+struct Texels {
+    __m256i t00, t10, t01, t11;
+};
+
+// Eight lookups' texels at columns clamp(f) and clamp(f + 1) of rows `row0`
+// and `row1` (width texels each). Lookups close together, as in a slightly
+// shrunk texture, come from a window of 16 texels.
+template <bool one_row>
+ZED_AVX2_INLINE Texels fetch(const int* row0, const int* row1, int width, __m256i floor) {
+    const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(width - 1);
+    const __m256i first = _mm256_min_epi32(_mm256_max_epi32(floor, zero), last);
+    const __m256i second =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(floor, _mm256_set1_epi32(1)), zero), last);
+    Texels t;
+    if (width >= 16) {
+        const int a = _mm256_extract_epi32(first, 0), b = _mm256_extract_epi32(first, 7);
+        int base = a < b ? a : b;
+        base = base < width - 16 ? base : width - 16;
+        const __m256i from = _mm256_set1_epi32(base);
+        const __m256i o0 = _mm256_sub_epi32(first, from), o1 = _mm256_sub_epi32(second, from);
+        const __m256i offsets = _mm256_or_si256(o0, o1);
+        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~7))) {
+            const __m256i low0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + base));
+            t.t00 = _mm256_permutevar8x32_epi32(low0, o0);
+            t.t10 = _mm256_permutevar8x32_epi32(low0, o1);
+            if (one_row) {
+                t.t01 = t.t00;
+                t.t11 = t.t10;
+            } else {
+                const __m256i low1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + base));
+                t.t01 = _mm256_permutevar8x32_epi32(low1, o0);
+                t.t11 = _mm256_permutevar8x32_epi32(low1, o1);
+            }
+            return t;
+        }
+        if (_mm256_testz_si256(offsets, _mm256_set1_epi32(~15))) {
+            t.t00 = window_texels(row0, base, o0);
+            t.t10 = window_texels(row0, base, o1);
+            t.t01 = one_row ? t.t00 : window_texels(row1, base, o0);
+            t.t11 = one_row ? t.t10 : window_texels(row1, base, o1);
+            return t;
+        }
+    }
+    t.t00 = _mm256_i32gather_epi32(row0, first, 4);
+    t.t10 = _mm256_i32gather_epi32(row0, second, 4);
+    t.t01 = one_row ? t.t00 : _mm256_i32gather_epi32(row1, first, 4);
+    t.t11 = one_row ? t.t10 : _mm256_i32gather_epi32(row1, second, 4);
+    return t;
+}
+
+// Whether all the texels have alpha 255.
+ZED_AVX2_INLINE bool opaque_texels(__m256i a, __m256i b) {
+    return _mm256_testc_si256(_mm256_and_si256(a, b), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+}
+
+// Entry j of every channel: texel clamp(j - 1), whose word it returns.
+uint32_t fill_entry(TexelTable& t, int j) {
     const uint8_t* texel = static_cast<const uint8_t*>(t.texels) + 4 * std::clamp(j - 1, 0, t.width - 1);
     for (int c = 0; c < 4; ++c) t.values[static_cast<size_t>(c) * t.stride + j] = texel[c];
+    return static_cast<uint32_t>(texel[3]) << 24;
 }
 
 // Fills entries [from, to) in, eight at a time inside the row.
@@ -146,16 +213,21 @@ ZED_AVX2 void fill_entries(TexelTable& t, int from, int to) {
     const int* row = static_cast<const int*>(t.texels);
     float* const values = t.values.data();
     const int stride = t.stride;
+    uint32_t alpha = 0xff000000u;
+    __m256i alphas = _mm256_set1_epi32(-1);
     int j = from;
-    for (; j < to && j < 1; ++j) fill_entry(t, j);
+    for (; j < to && j < 1; ++j) alpha &= fill_entry(t, j);
     for (; j + 8 <= to && j + 7 <= t.width; j += 8) {
         const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
         _mm256_storeu_ps(values + j, channel<0>(texels));
         _mm256_storeu_ps(values + stride + j, channel<8>(texels));
         _mm256_storeu_ps(values + 2 * stride + j, channel<16>(texels));
         _mm256_storeu_ps(values + 3 * stride + j, channel<24>(texels));
+        alphas = _mm256_and_si256(alphas, texels);
     }
-    for (; j < to; ++j) fill_entry(t, j);
+    for (; j < to; ++j) alpha &= fill_entry(t, j);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    t.opaque = t.opaque && alpha == 0xff000000u && _mm256_testc_si256(alphas, opaque);
 }
 
 // The table of a texel row with entries [from, to) filled in; `in_use` is
@@ -175,14 +247,7 @@ ZED_AVX2 const TexelTable& table(FilterCache& cache, const int* row, int width, 
         t->stride = (width + 17 + 7) & ~7;
         t->values.resize(static_cast<size_t>(t->stride) * 4);
         t->from = t->to = 0;
-        __m256i alpha = _mm256_set1_epi32(-1);
-        int x = 0;
-        for (; x + 8 <= width; x += 8)
-            alpha = _mm256_and_si256(alpha, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
-        uint32_t rest = 0xffffffffu;
-        for (; x < width; ++x) rest &= static_cast<uint32_t>(row[x]);
-        const __m256i opaque_alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-        t->opaque = _mm256_testc_si256(alpha, opaque_alpha) && (rest & 0xff000000u) == 0xff000000u;
+        t->opaque = true;
     }
     if (t->from == t->to) {
         fill_entries(*t, from, to);
@@ -273,9 +338,25 @@ ZED_AVX2 inline void filter_into(const TexelTable& t, const Window& w, __m256 we
     _mm256_storeu_ps(out + 24, t.opaque ? _mm256_set1_ps(255.0f) : filter_channel<span>(t, 3, w, weight));
 }
 
+// The same from the texels themselves.
+ZED_AVX2_INLINE void filter_texels(const int* row, int width, const Taps8& taps, float* out) {
+    const Texels t = fetch<true>(row, row, width, taps.floor);
+    _mm256_storeu_ps(out, lerp(channel<0>(t.t00), channel<0>(t.t10), taps.weight));
+    _mm256_storeu_ps(out + 8, lerp(channel<8>(t.t00), channel<8>(t.t10), taps.weight));
+    _mm256_storeu_ps(out + 16, lerp(channel<16>(t.t00), channel<16>(t.t10), taps.weight));
+    _mm256_storeu_ps(out + 24, opaque_texels(t.t00, t.t10)
+                                   ? _mm256_set1_ps(255.0f)
+                                   : lerp(channel<24>(t.t00), channel<24>(t.t10), taps.weight));
+}
+
+// From the table where there is one, else from the texels.
 template <bool shape>
-ZED_AVX2 inline void filter_group(const TextureRun& run, const TexelTable& t, int i, float* out) {
-    const Taps8 taps = taps8<shape>(run, t.width, pixel_steps(i));
+ZED_AVX2 inline void filter_group(const TextureRun& run, const TexelTable* table, const int* row, int i,
+                                  float* out) {
+    const int width = run.texture->width;
+    const Taps8 taps = taps8<shape>(run, width, pixel_steps(i));
+    if (!table) return filter_texels(row, width, taps, out);
+    const TexelTable& t = *table;
     const Window w = window(taps.floor);
     if (w.span == 8)
         filter_into<8>(t, w, taps.weight, out);
@@ -290,6 +371,15 @@ bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit
 bool same(const TapInputs& a, const TapInputs& b) {
     return a.width == b.width && a.shape == b.shape && a.first == b.first && same_bits(a.u, b.u) &&
            same_bits(a.du, b.du) && same_bits(a.inset, b.inset) && same_bits(a.squeeze, b.squeeze);
+}
+
+// Whether a pixel steps less than half a texel along x: then eight pixels
+// read a few texels, each texel row serves several rows of pixels, and a
+// table pays for its filling. Elsewhere lookups read the texels.
+template <bool shape>
+bool magnified(const TextureRun& run) {
+    const float step = run.du * static_cast<float>(run.texture->width);
+    return std::fabs(shape ? step / run.squeeze : step) < 0.5f;
 }
 
 TapInputs tap_inputs(const TextureRun& run) {
@@ -317,16 +407,19 @@ ZED_AVX2 const FilteredRow& filtered(const TextureRun& run, const int* row, int 
         kept->texels = row;
         kept->taps = inputs;
         kept->groups = 0;
-        kept->opaque = false;
+        kept->opaque = true;
     }
     if (kept->groups < groups) {
-        int lo, hi;
-        entries_of<shape>(run, inputs.width, kept->groups, groups, &lo, &hi);
-        const TexelTable& t = table(cache, row, inputs.width, lo, hi, nullptr);
-        kept->opaque = t.opaque;
+        const TexelTable* t = nullptr;
+        if (magnified<shape>(run)) {
+            int lo, hi;
+            entries_of<shape>(run, inputs.width, kept->groups, groups, &lo, &hi);
+            t = &table(cache, row, inputs.width, lo, hi, nullptr);
+        }
+        kept->opaque = kept->opaque && t && t->opaque;
         kept->lanes.resize(static_cast<size_t>(groups) * 32);
         for (int g = kept->groups; g < groups; ++g)
-            filter_group<shape>(run, t, run.first + 8 * g, kept->lanes.data() + 32 * g);
+            filter_group<shape>(run, t, row, run.first + 8 * g, kept->lanes.data() + 32 * g);
         kept->groups = groups;
     }
     return *kept;
@@ -375,13 +468,35 @@ ZED_AVX2_INLINE Lanes table_lanes(const TexelTable& top, const TexelTable& botto
     return s;
 }
 
+// The same from the texels themselves.
+template <bool one_row, int shift>
+ZED_AVX2_INLINE __m256 texel_channel(const Texels& t, __m256 wx, __m256 wy) {
+    return vertical<one_row>(lerp(channel<shift>(t.t00), channel<shift>(t.t10), wx),
+                             one_row ? wx : lerp(channel<shift>(t.t01), channel<shift>(t.t11), wx), wy);
+}
+
+template <bool one_row>
+ZED_AVX2_INLINE Lanes texel_lanes(const int* row0, const int* row1, int width, const Taps8& taps, __m256 wy) {
+    const Texels t = fetch<one_row>(row0, row1, width, taps.floor);
+    Lanes s;
+    s.r = texel_channel<one_row, 0>(t, taps.weight, wy);
+    s.g = texel_channel<one_row, 8>(t, taps.weight, wy);
+    s.b = texel_channel<one_row, 16>(t, taps.weight, wy);
+    s.a = opaque_texels(_mm256_and_si256(t.t00, t.t10), _mm256_and_si256(t.t01, t.t11))
+              ? _mm256_set1_ps(opaque_alpha)
+              : texel_channel<one_row, 24>(t, taps.weight, wy);
+    return s;
+}
+
 // Where the sampled texture of a run's pixels comes from: kept filtered rows
-// (`tops` non-null) or the texel tables.
+// (`tops` non-null), the texel tables (`top` non-null) or the texel rows.
 struct Source {
     const float* tops = nullptr;
     const float* bottoms = nullptr;
     const TexelTable* top = nullptr;
     const TexelTable* bottom = nullptr;
+    const int* row0 = nullptr;
+    const int* row1 = nullptr;
     bool opaque = false;  // every texel of both kept rows has alpha 255
 };
 
@@ -389,7 +504,9 @@ template <bool one_row, bool shape>
 ZED_AVX2_INLINE Lanes sampled(const TextureRun& run, const Source& source, int g, __m256 wy) {
     if (source.tops)
         return kept_lanes<one_row>(source.tops + 32 * g, source.bottoms + 32 * g, wy, source.opaque);
-    const Taps8 taps = taps8<shape>(run, source.top->width, pixel_steps(run.first + 8 * g));
+    const int width = run.texture->width;
+    const Taps8 taps = taps8<shape>(run, width, pixel_steps(run.first + 8 * g));
+    if (!source.top) return texel_lanes<one_row>(source.row0, source.row1, width, taps, wy);
     const Window w = window(taps.floor);
     if (w.span == 8) return table_lanes<one_row, 8>(*source.top, *source.bottom, w, taps.weight, wy);
     if (w.span == 16) return table_lanes<one_row, 16>(*source.top, *source.bottom, w, taps.weight, wy);
@@ -455,7 +572,7 @@ ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, flo
 // Kept filtered rows pay where spans repeat the taps of the one before
 // (a triangle whose rows start at the same pixel with the same u) or where
 // one of the rows is kept already; elsewhere (the spans along a diagonal
-// edge) each pixel is filtered straight from the texel tables.
+// edge) each pixel is filtered straight from the texel tables or texels.
 template <bool one_row, bool shape>
 ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1, float y_weight,
                          FilterCache& cache) {
@@ -470,11 +587,14 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
         source.tops = top.lanes.data();
         source.bottoms = bottom.lanes.data();
         source.opaque = top.opaque && bottom.opaque;
-    } else {
+    } else if (magnified<shape>(run)) {
         int lo, hi;
         entries_of<shape>(run, inputs.width, 0, groups, &lo, &hi);
         source.top = &table(cache, row0, inputs.width, lo, hi, nullptr);
         source.bottom = one_row ? source.top : &table(cache, row1, inputs.width, lo, hi, source.top);
+    } else {
+        source.row0 = row0;
+        source.row1 = row1;
     }
     shade<one_row, shape>(run, source, groups, y_weight);
 }

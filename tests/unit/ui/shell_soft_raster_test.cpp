@@ -307,8 +307,10 @@ std::string describe(const ShapeCase& c) {
 }
 
 // The shape the way draw_shape sets it up: uniforms in physical pixels, the
-// quad in design units under a camera of `scale` pixels per unit.
-long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor = {}) {
+// quad in design units under a camera of `scale` pixels per unit; `image`
+// replaces the case's random texels.
+long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor = {},
+                      const std::vector<uint8_t>* image_of_case = nullptr) {
     const float s = c.scale;
     const float uniforms[8] = {
         (c.angle != 0 ? c.h : c.w) * s, (c.angle != 0 ? c.w : c.h) * s,
@@ -335,8 +337,9 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
     }
     const bool white = c.texture_w == 1 && c.texture_h == 1;
     const std::vector<uint8_t> image =
-        white ? std::vector<uint8_t>{255, 255, 255, 255}
-              : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
+        image_of_case ? *image_of_case
+        : white       ? std::vector<uint8_t>{255, 255, 255, 255}
+                      : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
     shell::soft::Draw draw = quad_draw(quad, {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f});
     draw.scissor = scissor;
     draw.program = shell::shape_fragment;
@@ -489,6 +492,22 @@ TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
             EXPECT_EQ(diff, -1) << describe(c) << " scissor " << scissor.x << "," << scissor.y
                                 << " " << scissor.w << "x" << scissor.h << ": " << where(diff);
         }
+    }
+    // Opaque texel rows between translucent ones: a lookup whose top row is
+    // opaque may still have a translucent bottom row. Magnified, about one
+    // texel a pixel, and shrunk.
+    const ShapeCase striped[] = {
+        {0.6f, 0.3f, 15, 11, 1.5f, 0, 0, 0, 0, 0, 0, 24, 18, true, white, white, 4},
+        {2, 3, 58, 40, 6, 0, 0, 0, 0, 0, 0, 60, 44, true, white, white, 1},
+        {2, 3, 58, 40, 6, 0, 0, 0, 0, 0, 0, 90, 60, true, half_red, half_red, 1},
+    };
+    for (const ShapeCase& c : striped) {
+        std::vector<uint8_t> image = texels(c.texture_w, c.texture_h, ++seed, true);
+        for (int y = 0; y < c.texture_h; y += 2)
+            for (int x = 0; x < c.texture_w; ++x)
+                image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + 3] = 255;
+        const long diff = shape_difference(c, ++seed, {}, &image);
+        EXPECT_EQ(diff, -1) << describe(c) << " opaque even rows: " << where(diff);
     }
 }
 
