@@ -4,10 +4,13 @@
 #include "shell/shape_shader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "shell/raster.h"
 #include "shell/raster_fast.h"
+#include "shell/shape_edges.h"
 
 namespace shell {
 
@@ -162,14 +165,40 @@ void tex_x_row(const ShapeProgram& shape, const soft::Row& row, int first, int c
         tx[k] = shape.tex_x(row.u + row.du * static_cast<float>(first + k));
 }
 
+// Whether cell_x and board stay in floor_exact's integer range at pixels
+// `first` and `last` of a row, and so, since both are monotonic along it,
+// at every pixel between: there the cells are whole numbers and board gives
+// one of two values.
+bool cells_in_range(const ShapeProgram& shape, const soft::Row& row, float gy, int first, int last) {
+    const auto in_range = [&](int i) {
+        const float u = row.u + row.du * static_cast<float>(i);
+        const float x = u * shape.size_x / shape.checker, gx = shape.cell_x(u);
+        return std::fabs(x) < 2147483520.0f && std::fabs((gx + gy) / 2.0f) < 2147483520.0f;
+    };
+    return in_range(first) && in_range(last);
+}
+
 // The end of the run of pixels from `i` (before `end`) in the checkerboard
 // cell gx. Along a row every step of cell_x(u + du * i) is monotonic in i,
-// so the cell's pixels are one run: it is found by doubling steps, then
-// halving, rather than pixel by pixel.
+// so the cell's pixels are one run, and the first pixel past it is the one
+// outside the cell whose left neighbour is inside. It is looked for where
+// the cell's far side falls in exact arithmetic, then by doubling steps and
+// halving them.
 int cell_run_end(const ShapeProgram& shape, const soft::Row& row, int i, int end, float gx) {
     const auto in_cell = [&](int k) {
         return shape.cell_x(row.u + row.du * static_cast<float>(k)) == gx;
     };
+    // u * size_x / checker crosses gx + 1 (u growing) or gx (u falling).
+    const double slope = static_cast<double>(row.du) * shape.size_x;
+    const double side = (slope > 0 ? gx + 1.0 : gx) * shape.checker / shape.size_x;
+    const double at = (side - row.u) / row.du;
+    if (at > i && at < end + 1.0) {
+        const int guess = std::clamp(static_cast<int>(std::ceil(at)), i + 1, end);
+        for (const int next : {guess, guess - 1, guess + 1}) {
+            if (next <= i || next > end) continue;
+            if ((next - 1 == i || in_cell(next - 1)) && (next == end || !in_cell(next))) return next;
+        }
+    }
     int inside = i, step = 1;
     while (step < end - inside && in_cell(inside + step)) {
         inside += step;
@@ -208,6 +237,27 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
                             row.order);
             return;
         }
+        if (cells_in_range(shape, row, gy, first, end - 1)) {
+            // Both squares' colors: where they give the same pixels, the run
+            // is one color. They do when equal, and when opaque if the bytes
+            // are the same (an opaque color's pixel does not depend on what
+            // was there).
+            const FragmentColor light = shape.on_board(c, shape.board(0.0f, 0.0f));
+            const FragmentColor dark = shape.on_board(c, shape.board(1.0f, 0.0f));
+            const FragmentColor one{light.r, light.g, light.b, light.a * a};
+            const FragmentColor other{dark.r, dark.g, dark.b, dark.a * a};
+            bool same = std::memcmp(&one, &other, sizeof one) == 0;
+            if (!same && one.a >= 1.0f && other.a >= 1.0f) {
+                uint8_t light_pixel[4] = {0, 0, 0, 255}, dark_pixel[4] = {0, 0, 0, 255};
+                soft::blend_pixel(light_pixel, one, true, row.order);
+                soft::blend_pixel(dark_pixel, other, true, row.order);
+                same = std::memcmp(light_pixel, dark_pixel, 4) == 0;
+            }
+            if (same) {
+                soft::blend_run(pixels + first * 4, end - first, one, true, row.order);
+                return;
+            }
+        }
         for (int i = first; i < end;) {
             const float gx = shape.cell_x(u_at(i));
             const int next = cell_run_end(shape, row, i, end, gx);
@@ -219,14 +269,9 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
     }
 #if defined(ZED_RASTER_AVX2)
     // The checkerboard's cells run eight at a time where cell_x and board
-    // stay in floor_exact's integer range; at both ends is enough, since
-    // both grow monotonically along the row.
-    const auto board_in_range = [&](int i) {
-        const float x = u_at(i) * shape.size_x / shape.checker, gx = shape.cell_x(u_at(i));
-        return std::fabs(x) < 2147483520.0f && std::fabs((gx + gy) / 2.0f) < 2147483520.0f;
-    };
+    // stay in floor_exact's integer range.
     const bool has_texels = texture.rgba && texture.width > 0 && texture.height > 0;
-    if (has_texels && (!checker || (board_in_range(first) && board_in_range(end - 1))) &&
+    if (has_texels && (!checker || cells_in_range(shape, row, gy, first, end - 1)) &&
         soft::avx2::usable()) {
         soft::TextureRun run;
         run.pixels = pixels;
@@ -275,6 +320,124 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
     }
 }
 
+// The color shape_fragment gives pixel i of an upright quad's row, for the
+// pixels at its edges that the row form shades one by one. A texture that
+// gives one sample all along the row (see fill_run) is sampled once.
+struct EdgePaint {
+    const ShapeProgram& shape;
+    const soft::Row& row;
+    float ty, gy;
+    bool constant_texture;
+    FragmentColor sample;
+
+    EdgePaint(const ShapeProgram& program, const soft::Row& span)
+        : shape(program), row(span), ty(program.tex_y(span.v)),
+          gy(program.checker > 0.0f ? program.cell_y(span.v) : 0.0f) {
+        const TextureSampler& t = *span.texture;
+        constant_texture = t.width == 1 || !t.rgba || t.width <= 0 || t.height <= 0;
+        if (constant_texture) sample = t.sample(shape.tex_x(span.u), ty);
+    }
+
+    // paint(u, v, color) of pixel i, its alpha times the coverage a.
+    FragmentColor at(int i, float a) const {
+        const float u = row.u + row.du * static_cast<float>(i);
+        FragmentColor color = row.color;
+        if (!row.flat_color) {
+            const float k = static_cast<float>(i);
+            color = {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
+                     row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
+        }
+        const FragmentColor t = constant_texture ? sample : row.texture->sample(shape.tex_x(u), ty);
+        FragmentColor c = shape.tinted(t, color);
+        if (shape.checker > 0.0f) c = shape.on_board(c, shape.board(shape.cell_x(u), gy));
+        return {c.r, c.g, c.b, c.a * a};
+    }
+
+    // Pixels [from, from + count) with coverage[k] for pixel from + k; a
+    // pixel of coverage 0 is left as it is.
+    void shade(int from, int count, const float* coverage) const {
+        FragmentColor colors[8];
+        for (int k = 0; k < count; ++k)
+            colors[k] = coverage[k] == 0.0f ? FragmentColor{0, 0, 0, 0} : at(from + k, coverage[k]);
+        soft::blend_row(row.pixels + from * 4, colors, count, true, row.order);
+    }
+};
+
+#if defined(ZED_RASTER_AVX2)
+// The walks from both ends of a span to its middle, eight pixels at a time:
+// the first four and the last four pixels at once (most rows cross an edge
+// in a pixel or two), then on in steps of eight where the middle is further
+// in. Shades the pixels passed; the middle run is [*first, *last], and
+// false means there is none, every pixel shaded.
+bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, const EdgePaint& paint,
+                    int* first_out, int* last_out) {
+    const soft::EdgeRow edges{row.u, row.du, shape.size_x, shape.edge_x, shape.radius,
+                              shape.stroke, shape.blur, qy};
+    const auto top_bit = [](unsigned bits) { return 31 - std::countl_zero(bits); };
+    const int begin = row.begin, count = row.count;
+    float ends[8], coverage[8];
+    if (count - begin <= 8) {
+        const unsigned middle = soft::avx2::edge_coverage(edges, begin, begin + 4, ends) &
+                                ((1u << (count - begin)) - 1);
+        if (!middle) {
+            paint.shade(begin, count - begin, ends);
+            return false;
+        }
+        const int first = begin + std::countr_zero(middle), last = begin + top_bit(middle);
+        paint.shade(begin, first - begin, ends);
+        paint.shade(last + 1, count - 1 - last, ends + (last + 1 - begin));
+        *first_out = first;
+        *last_out = last;
+        return true;
+    }
+    const int right = count - 4;  // lanes 4 to 7: pixels right to count - 1
+    const unsigned middle = soft::avx2::edge_coverage(edges, begin, right, ends);
+    int first = begin;
+    if (middle & 0xfu) {
+        first += std::countr_zero(middle & 0xfu);
+        paint.shade(begin, first - begin, ends);
+    } else {
+        paint.shade(begin, 4, ends);
+        first += 4;
+        for (;;) {
+            if (first == count) return false;
+            const int n = std::min(8, count - first);
+            const unsigned next = soft::avx2::edge_coverage(edges, first, first + 4, coverage) &
+                                  ((1u << n) - 1);
+            const int passed = next ? std::countr_zero(next) : n;
+            paint.shade(first, passed, coverage);
+            first += passed;
+            if (next) break;
+        }
+    }
+    // The right-hand lanes count where they lie past `first`.
+    unsigned right_middle = middle >> 4;
+    if (first >= right) right_middle &= ~((2u << (first - right)) - 1);
+    int last;
+    if (right_middle) {
+        last = right + top_bit(right_middle);
+        paint.shade(last + 1, count - 1 - last, ends + 4 + (last + 1 - right));
+    } else {
+        const int from = std::max(first + 1, right);
+        paint.shade(from, count - from, ends + 4 + (from - right));
+        last = from - 1;
+        while (last > first) {
+            const int lo = std::max(first + 1, last - 7);
+            const int n = last + 1 - lo;
+            const unsigned next = soft::avx2::edge_coverage(edges, lo, lo + 4, coverage) &
+                                  ((1u << n) - 1);
+            const int top = next ? top_bit(next) : -1;
+            paint.shade(lo + top + 1, n - top - 1, coverage + top + 1);
+            last = lo + top;
+            if (next) break;
+        }
+    }
+    *first_out = first;
+    *last_out = last;
+    return true;
+}
+#endif
+
 }  // namespace
 
 // shape_fragment over a span of a row, blended. Along a row of an upright
@@ -289,7 +452,6 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
 //   top and bottom edges, and across a soft shape's fading rows.
 void soft::shape_row(const Row& row) {
     const ShapeProgram shape(row.uniforms);
-    const TextureSampler& texture = *row.texture;
     const int count = row.count;
     uint8_t* const pixels = row.pixels;
     const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
@@ -317,29 +479,31 @@ void soft::shape_row(const Row& row) {
     }
     const float v = row.v;  // every pixel's, since dv is 0
     const float qy = shape.qy(v);
-    const auto distance_at = [&](int i) { return shape.distance(shape.qx(u_at(i)), qy); };
-    const auto shade = [&](int i, float a) {
-        if (a == 0.0f) return;
-        const FragmentColor c = shape.paint(u_at(i), v, color_at(i), texture);
-        soft::blend_pixel(pixels + i * 4, {c.r, c.g, c.b, c.a * a}, true, row.order);
-    };
-    // From both ends inward up to the middle.
-    const bool outline = shape.stroke > 0.0f;
-    const float flat = std::min(qy, 0.0f);
-    const auto in_middle = [&](int i) {
-        const float qx = shape.qx(u_at(i));
-        if (qx <= flat) return true;
-        const float d = shape.distance(qx, qy);
-        if (outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f) return true;
-        shade(i, shape.coverage(d));
-        return false;
-    };
-    int first = row.begin;
-    while (first < count && !in_middle(first)) ++first;
-    if (first == count) return;
-    int last = count - 1;
-    while (last > first && !in_middle(last)) --last;
-    const float a = shape.coverage(distance_at(first));
+    const EdgePaint paint(shape, row);
+    // From both ends inward up to the middle, shading the pixels passed.
+    int first = row.begin, last = count - 1;
+#if defined(ZED_RASTER_AVX2)
+    if (soft::avx2::usable()) {
+        if (!edges_by_lanes(shape, row, qy, paint, &first, &last)) return;
+    } else
+#endif
+    {
+        const bool outline = shape.stroke > 0.0f;
+        const float flat = std::min(qy, 0.0f);
+        const auto in_middle = [&](int i) {
+            const float qx = shape.qx(u_at(i));
+            if (qx <= flat) return true;
+            const float d = shape.distance(qx, qy);
+            if (outline ? shape.ring(d) == 0.0f : shape.fill(d) == 1.0f) return true;
+            const float a = shape.coverage(d);
+            paint.shade(i, 1, &a);
+            return false;
+        };
+        while (first < count && !in_middle(first)) ++first;
+        if (first == count) return;
+        while (last > first && !in_middle(last)) --last;
+    }
+    const float a = shape.coverage(shape.distance(shape.qx(u_at(first)), qy));
     if (a > 0.0f) fill_run(shape, row, v, first, last + 1, a);
 }
 

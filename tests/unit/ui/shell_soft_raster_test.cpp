@@ -292,17 +292,18 @@ struct ShapeCase {
     bool translucent_texels;
     Color8 color, second_color;     // second_color on the right-hand vertices
     float scale;
+    bool mirrored = false;  // u runs from 1 on the left to 0 on the right
 };
 
 std::string describe(const ShapeCase& c) {
     char text[320];
     std::snprintf(text, sizeof text,
                   "rect %g,%g %gx%g radius %g stroke %g blur %g checker %g inset %g,%g angle %g "
-                  "texture %dx%d%s color %d,%d,%d,%d / %d,%d,%d,%d scale %g",
+                  "texture %dx%d%s color %d,%d,%d,%d / %d,%d,%d,%d scale %g%s",
                   c.x, c.y, c.w, c.h, c.radius, c.stroke, c.blur, c.checker, c.inset_x, c.inset_y,
                   c.angle, c.texture_w, c.texture_h, c.translucent_texels ? " translucent" : "",
                   c.color.r, c.color.g, c.color.b, c.color.a, c.second_color.r, c.second_color.g,
-                  c.second_color.b, c.second_color.a, c.scale);
+                  c.second_color.b, c.second_color.a, c.scale, c.mirrored ? " mirrored" : "");
     return text;
 }
 
@@ -319,10 +320,11 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
         std::max(c.blur * s, 1.0f), c.checker * s, c.inset_x, c.inset_y};
     Vertex quad[4];
     if (c.angle == 0) {
-        const Vertex upright[4] = {{c.x, c.y, 0, 0, 0, c.color},
-                                   {c.x + c.w, c.y, 0, 1, 0, c.second_color},
-                                   {c.x + c.w, c.y + c.h, 0, 1, 1, c.second_color},
-                                   {c.x, c.y + c.h, 0, 0, 1, c.color}};
+        const float left = c.mirrored ? 1.0f : 0.0f, right = 1.0f - left;
+        const Vertex upright[4] = {{c.x, c.y, 0, left, 0, c.color},
+                                   {c.x + c.w, c.y, 0, right, 0, c.second_color},
+                                   {c.x + c.w, c.y + c.h, 0, right, 1, c.second_color},
+                                   {c.x, c.y + c.h, 0, left, 1, c.color}};
         std::copy(upright, upright + 4, quad);
     } else {
         const float cx = c.x + c.w * 0.5f, cy = c.y + c.h * 0.5f;
@@ -459,6 +461,64 @@ TEST_F(SoftFastPaths, ShapeSweepMatchesThePerPixelProgram) {
         c.second_color = lcg.next() % 3 == 0 ? colors[lcg.next() % 5] : c.color;
         const long diff = shape_difference(c, 1000 + i);
         ASSERT_EQ(diff, -1) << "case " << i << ": " << describe(c) << ": " << where(diff);
+    }
+}
+
+// The walk from a span's ends to its middle, wherever a scissor makes the
+// span start or end: within the edge, in the middle, a pixel before or after
+// it. Rings, soft edges and narrow pills at large scales have many pixels at
+// a row's edge (taken eight at a time where the processor can).
+TEST_F(SoftFastPaths, ShapeEdgesMatchThePerPixelProgramWhereverASpanEnds) {
+    const ShapeCase shapes[] = {
+        {1.5f, 0.5f, 11.5f, 11.5f, 5.75f, 2.75f, 0, 0, 0, 0, 0, 1, 1, false, white, white, 4},
+        {1.3f, 1.7f, 18, 13, 3, 0, 2.5f, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 3},
+        {0.6f, 0.4f, 15, 11, 6, 0.25f, 0, 0, 0, 0, 0, 1, 1, false, glass, glass, 4},
+        {1.2f, 4.1f, 14, 3, 1.5f, 0, 0, 0, 0, 0, 0, 1, 1, false, blue, half_red, 4},
+        {0.3f, 0.6f, 15, 11, 2, 1.5f, 1, 0, 0, 0, 0, 1, 37, false, white, white, 4, true},
+        {2, 3, 29, 20, 6, 0, 3, 0, 0, 0, 0, 23, 17, true, white, white, 2, true},
+    };
+    std::vector<shell::Scissor> scissors;
+    for (int x = 0; x <= canvas_w; ++x) {
+        scissors.push_back({true, 0, 0, x, canvas_h});
+        scissors.push_back({true, x, 0, canvas_w - x, canvas_h});
+    }
+    uint32_t seed = 700;
+    for (const ShapeCase& c : shapes) {
+        for (const shell::Scissor& scissor : scissors) {
+            const long diff = shape_difference(c, ++seed, scissor);
+            ASSERT_EQ(diff, -1) << describe(c) << " scissor x " << scissor.x << " w " << scissor.w
+                                << ": " << where(diff);
+        }
+    }
+}
+
+// Checkerboards under flat colors: where the two squares' colors give the
+// same pixels a row is one run; elsewhere each cell is its own, found from
+// where its side falls. Cells that start exactly on pixel centres (a shape
+// half a pixel off the grid) put that guess a pixel either way.
+TEST_F(SoftFastPaths, CheckerboardCellsMatchThePerPixelProgram) {
+    const Color8 almost_opaque{20, 200, 90, 254}, dark_glass{10, 10, 10, 200};
+    const ShapeCase cases[] = {
+        {2, 2, 60, 44, 0, 0, 0, 6, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {2.5f, 3.5f, 57, 41, 0, 0, 0, 2, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {2.5f, 3.5f, 57, 41, 4, 0, 0, 3, 0, 0, 0, 1, 1, false, dark_glass, dark_glass, 1, true},
+        {1.25f, 1.75f, 29, 21, 4, 0, 0, 1.5f, 0, 0, 0, 1, 1, false, glass, glass, 2},
+        {0.5f, 0.5f, 15.5f, 11.5f, 2, 0, 0, 0.5f, 0, 0, 0, 1, 1, false, almost_opaque, almost_opaque, 4},
+        {0.5f, 0.5f, 15.5f, 11.5f, 2, 0, 0, 0.5f, 0, 0, 0, 1, 1, false, clear_white, clear_white, 4, true},
+        // soft edges: the middle of a fading row has a coverage below 1
+        {3, 2, 56, 42, 8, 0, 6, 4, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {3.5f, 2.5f, 55, 41, 8, 0, 6, 3, 0, 0, 0, 1, 1, false, almost_opaque, almost_opaque, 1},
+        // one texel wide: the sample is the same all along a row
+        {2.5f, 2.5f, 58, 42, 5, 0, 0, 4, 0, 0, 0, 1, 19, true, white, white, 1},
+        // cells past floor's integer range, and past the float range
+        // partway along a row, take the per-cell walk
+        {2, 2, 60, 44, 0, 0, 0, 1e-9f, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {2, 2, 60, 44, 0, 0, 0, 1e-37f, 0, 0, 0, 1, 1, false, blue, blue, 1},
+    };
+    uint32_t seed = 900;
+    for (const ShapeCase& c : cases) {
+        const long diff = shape_difference(c, ++seed);
+        EXPECT_EQ(diff, -1) << describe(c) << ": " << where(diff);
     }
 }
 

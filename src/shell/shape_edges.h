@@ -1,0 +1,33 @@
+// The shape shader's coverage at a row's edges, eight pixels at a time: the
+// row form (shape_shader.cpp) walks in from both ends of a span to the run
+// of pixels that share one coverage, and shades the pixels it passes.
+#pragma once
+
+#include "shell/raster_fast.h"
+
+namespace shell::soft {
+
+// One row of an upright shape quad: pixel i has u = u + du * float(i); v,
+// and so q.y, is the row's. The other fields are the shape's terms as the
+// shape program computes them from its uniforms.
+struct EdgeRow {
+    float u = 0, du = 0;
+    float size_x = 0, edge_x = 0;  // u_size.x, half_size.x - u_radius
+    float radius = 0, stroke = 0, blur = 1;
+    float qy = 0;
+};
+
+#if defined(ZED_RASTER_AVX2)
+namespace avx2 {
+
+// Pixels left to left + 3 and right to right + 3 of the row as lanes 0 to
+// 7: each one's coverage into coverage[k], the same float operations as the
+// shape program's, and the bit 1 << k set where the pixel is in the row's
+// middle: q.x <= min(q.y, 0), or, in an outline, no ring there, and
+// elsewhere a full fill. With right = left + 4, the eight pixels from left.
+unsigned edge_coverage(const EdgeRow& row, int left, int right, float* coverage);
+
+}  // namespace avx2
+#endif
+
+}  // namespace shell::soft

@@ -1,0 +1,53 @@
+// The shape shader's coverage eight pixels at a time (shape_edges.h). Each
+// lane goes through the scalar program's float operations in its order;
+// std::max(a, b) is maxps(b, a) and std::min(a, b) is minps(b, a), NaN and
+// signed zeros included, and sqrt and division are correctly rounded in
+// both.
+#include "shell/shape_edges.h"
+
+#if defined(ZED_RASTER_AVX2)
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace shell::soft::avx2 {
+
+__attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int left, int right, float* coverage) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 k = _mm256_cvtepi32_ps(
+        _mm256_add_epi32(_mm256_setr_epi32(left, left, left, left, right, right, right, right),
+                         _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3)));
+    const __m256 u = _mm256_add_ps(_mm256_set1_ps(row.u), _mm256_mul_ps(_mm256_set1_ps(row.du), k));
+    // q.x = abs((u - 0.5) * size.x) - edge.x
+    const __m256 scaled = _mm256_mul_ps(_mm256_sub_ps(u, half), _mm256_set1_ps(row.size_x));
+    const __m256 qx = _mm256_sub_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled),
+                                    _mm256_set1_ps(row.edge_x));
+    // length(max(q, 0)) + min(max(q.x, q.y), 0) - radius
+    const float my = std::max(row.qy, 0.0f);
+    const __m256 qy = _mm256_set1_ps(row.qy);
+    const __m256 mx = _mm256_max_ps(zero, qx);
+    const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(mx, mx), _mm256_set1_ps(my * my)));
+    const __m256 inside = _mm256_min_ps(zero, _mm256_max_ps(qy, qx));
+    const __m256 d = _mm256_sub_ps(_mm256_add_ps(length, inside), _mm256_set1_ps(row.radius));
+    // clamp(0.5 - d / blur, 0, 1), times clamp(0.5 + d + stroke, 0, 1) in an outline
+    const __m256 fill = _mm256_min_ps(
+        one, _mm256_max_ps(zero, _mm256_sub_ps(half, _mm256_div_ps(d, _mm256_set1_ps(row.blur)))));
+    __m256 a = fill, middle;
+    if (row.stroke > 0.0f) {
+        const __m256 ring = _mm256_min_ps(
+            one, _mm256_max_ps(zero, _mm256_add_ps(_mm256_add_ps(half, d), _mm256_set1_ps(row.stroke))));
+        a = _mm256_mul_ps(fill, ring);
+        middle = _mm256_cmp_ps(ring, zero, _CMP_EQ_OQ);
+    } else {
+        middle = _mm256_cmp_ps(fill, one, _CMP_EQ_OQ);
+    }
+    const __m256 flat = _mm256_set1_ps(std::min(row.qy, 0.0f));
+    middle = _mm256_or_ps(middle, _mm256_cmp_ps(qx, flat, _CMP_LE_OQ));
+    _mm256_storeu_ps(coverage, a);
+    return static_cast<unsigned>(_mm256_movemask_ps(middle));
+}
+
+}  // namespace shell::soft::avx2
+
+#endif
