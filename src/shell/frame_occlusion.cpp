@@ -127,21 +127,25 @@ int opaque_interiors(const FrameList& frame, const FrameItem& item, const Comman
         out[0] = item.box;
         return item.box.empty() ? 0 : 1;
     }
+    // The cheap tests first: most items are glyphs and outlines.
     if (fill.kind == CommandFill::unknown) return 0;
+    ShapeCore core;
+    if (fill.kind == CommandFill::shape) {
+        if (command.uniform_count < 8) return 0;
+        if (!shape_core(frame.uniforms.data() + command.uniform_offset, &core)) return 0;
+    }
+    const bool opaque_paint = fill.kind == CommandFill::shape && core.opaque_paint;
+    if (!opaque_paint && !fill.texture_opaque) return 0;
     UprightQuad quad;
     if (!upright_quad(frame, item, &quad)) return 0;
+    if (!opaque_paint && !quad.opaque_color) return 0;
     PixelRect found[2];
     int n = 0;
     if (fill.kind == CommandFill::plain) {
-        if (!quad.opaque_color || !fill.texture_opaque) return 0;
         inner_pixels(quad.x0, quad.x1, &found[0].x0, &found[0].x1);
         inner_pixels(quad.y0, quad.y1, &found[0].y0, &found[0].y1);
         n = 1;
     } else {
-        if (command.uniform_count < 8) return 0;
-        ShapeCore core;
-        if (!shape_core(frame.uniforms.data() + command.uniform_offset, &core)) return 0;
-        if (!core.opaque_paint && (!quad.opaque_color || !fill.texture_opaque)) return 0;
         const float* u = frame.uniforms.data() + command.uniform_offset;
         found[n++] = core_pixels(quad, u[0], u[1], core.wide_x, core.wide_y);
         found[n++] = core_pixels(quad, u[0], u[1], core.tall_x, core.tall_y);
@@ -159,6 +163,7 @@ void frame_occluders(const FrameList& frame, const std::vector<FrameItem>& items
                      std::vector<Occluder>* occluders) {
     occluders->clear();
     for (const FrameItem& item : items) {
+        if (area(item.box) < min_pixels) continue;  // holds its interiors
         PixelRect interiors[2];
         const int n = opaque_interiors(frame, item, fills[item.command], interiors);
         for (int i = 0; i < n; ++i)
