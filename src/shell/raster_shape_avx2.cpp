@@ -1,4 +1,4 @@
-// AVX2 textured runs (shapes, default material) and translucent color runs: raster/area_plane_magnified/4 takes 2.95 ms of CPU with them, 6.28 ms without.
+// AVX2 textured runs (shapes, default material) and translucent color runs.
 #include "shell/raster_fast.h"
 
 #if defined(ZED_RASTER_AVX2)
