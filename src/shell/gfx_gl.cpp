@@ -289,24 +289,6 @@ bool build_program(const char* fragment_source, GLuint* out, std::string* error,
     return false;
 }
 
-// The shape shader with its coverage fixed at 1 (and nothing else changed,
-// so that the compiler computes the color with the same operations): where
-// split_shape finds the coverage exactly 1 it writes the same pixels as the
-// shape shader, for any texture, inset or checkerboard. Empty when the
-// coverage lines are not found.
-std::string shape_inside_source(const char* shape_source) {
-    std::string text = shape_source;
-    const std::string_view coverage = "    float a = clamp(0.5 - d / u_blur, 0.0, 1.0);\n";
-    const std::string_view stroke = "    if (u_stroke > 0.0) a *= clamp(0.5 + d + u_stroke, 0.0, 1.0);\n";
-    const size_t at = text.find(coverage);
-    if (at == std::string::npos) return {};
-    text.replace(at, coverage.size(), "    float a = 1.0;\n");
-    const size_t stroke_at = text.find(stroke);
-    if (stroke_at == std::string::npos) return {};
-    text.erase(stroke_at, stroke.size());
-    return text;
-}
-
 bool make_material(const char* fragment_source, const std::vector<UniformDesc>& uniforms,
                    bool alpha_blend, GlMaterial* out, std::string* error) {
     GlMaterial material;
@@ -1013,6 +995,24 @@ bool gl_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
 }
 
 }  // namespace
+
+// The shape shader with its coverage fixed at 1 (and nothing else changed,
+// so that the compiler computes the color with the same operations): where
+// split_shape finds the coverage exactly 1 it writes the same pixels as the
+// shape shader, for any texture, inset or checkerboard. Empty when the
+// coverage lines are not found.
+std::string shape_inside_source(const char* shape_source) {
+    std::string text = shape_source;
+    const std::string_view coverage = "    float a = clamp(0.5 - d / u_blur, 0.0, 1.0);\n";
+    const std::string_view stroke = "    if (u_stroke > 0.0) a *= clamp(0.5 + d + u_stroke, 0.0, 1.0);\n";
+    const size_t at = text.find(coverage);
+    if (at == std::string::npos) return {};
+    text.replace(at, coverage.size(), "    float a = 1.0;\n");
+    const size_t stroke_at = text.find(stroke);
+    if (stroke_at == std::string::npos) return {};
+    text.erase(stroke_at, stroke.size());
+    return text;
+}
 
 const RenderBackend& gl_backend() {
     static const RenderBackend backend{gl_init,           gl_shutdown,       gl_create_material,

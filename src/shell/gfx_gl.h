@@ -3,6 +3,8 @@
 // and present only what changed.
 #pragma once
 
+#include <string>
+
 #include "shell/gfx_soft.h"
 
 namespace shell {
@@ -24,5 +26,10 @@ const soft::Damage& gl_last_damage();
 // frame drawn only where it changed is drawn once more in full and compared.
 void gl_set_damage_check(bool on);
 soft::DamageCheck gl_damage_check();
+
+// The shape shader's source with its coverage fixed at 1, for the insides of
+// shapes on a software driver; empty when its coverage lines are not found
+// (those insides are then drawn by the shape shader itself, more slowly).
+std::string shape_inside_source(const char* shape_source);
 
 }  // namespace shell
