@@ -188,11 +188,13 @@ def find_windows(env, *search):
 
 
 class XServer:
-    """An Xvfb server on a free display number."""
+    """An Xvfb server on a free display number, of 24 bits per pixel unless
+    asked for another depth."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, depth=24):
         self.width = width
         self.height = height
+        self.depth = depth
         self.proc = None
         self.display = None
 
@@ -220,7 +222,7 @@ class XServer:
         # it drops a connection that arrives during the reset.
         self.proc = subprocess.Popen(
             ["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+             f"{self.width}x{self.height}x{self.depth}", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write_fd)
         data = b""
@@ -397,16 +399,17 @@ def run(cmd, env, timeout=30, check=True):
 
 
 def read_xwd(data):
-    """Decodes an xwd ZPixmap dump of a 24/32-bit TrueColor window into
-    (width, height, rows of RGBA bytes). xwd writes 32 bits per pixel for
-    such a window mostly, but 24 at times (one dump in 30 of a loupe that
-    moves over the screen): both are read."""
+    """Decodes an xwd ZPixmap dump of a TrueColor window into (width, height,
+    rows of RGBA bytes). xwd writes 32 bits per pixel for a 24-bit window
+    mostly, but 24 at times (one dump in 30 of a loupe that moves over the
+    screen): both are read, and 16 (a 16-bit display), whose channels are
+    widened to 8 bits by repeating their top bits."""
     header = struct.unpack(">25I", data[:100])
     header_size, width, height = header[0], header[4], header[5]
     byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
     red_mask, green_mask, blue_mask = header[14], header[15], header[16]
     ncolors = header[19]
-    if bits_per_pixel not in (24, 32):
+    if bits_per_pixel not in (16, 24, 32):
         raise ValueError(f"unsupported xwd depth {bits_per_pixel}")
     size = bits_per_pixel // 8
     offset = header_size + ncolors * 12
@@ -415,7 +418,14 @@ def read_xwd(data):
     def shift_of(mask):
         return (mask & -mask).bit_length() - 1
 
+    def widen(mask):
+        bits = bin(mask).count("1")
+        return [(v << (8 - bits)) | (v >> (2 * bits - 8)) if bits < 8 else v & 255
+                for v in range(1 << min(bits, 8))]
+
     rs, gs, bs = shift_of(red_mask), shift_of(green_mask), shift_of(blue_mask)
+    rw, gw, bw = widen(red_mask), widen(green_mask), widen(blue_mask)
+    rmax, gmax, bmax = len(rw) - 1, len(gw) - 1, len(bw) - 1
     rows = []
     for y in range(height):
         start = offset + y * bytes_per_line
@@ -423,9 +433,9 @@ def read_xwd(data):
         out = bytearray(width * 4)
         for x in range(width):
             v = int.from_bytes(line[x * size:x * size + size], order)
-            out[x * 4] = (v >> rs) & 255
-            out[x * 4 + 1] = (v >> gs) & 255
-            out[x * 4 + 2] = (v >> bs) & 255
+            out[x * 4] = rw[(v >> rs) & rmax]
+            out[x * 4 + 1] = gw[(v >> gs) & gmax]
+            out[x * 4 + 2] = bw[(v >> bs) & bmax]
             out[x * 4 + 3] = 255
         rows.append(bytes(out))
     return width, height, rows
@@ -458,7 +468,8 @@ class Program:
         # before the first frame is all read by that frame: a drag's press,
         # its moves and the frame drawing them at the press point would look
         # to drag() like the last step shown.
-        self.wait_pixel(3, 3, HEADER_BACKGROUND, content=False, timeout=30)
+        self.wait_pixel(3, 3, HEADER_BACKGROUND, content=False, timeout=30,
+                        tolerance=3 if self.x.depth >= 24 else 8)
         return self
 
     def __exit__(self, *exc):
