@@ -215,23 +215,68 @@ int cell_run_end(const ShapeProgram& shape, const soft::Row& row, int i, int end
     return outside;
 }
 
+// The terms of shape_fragment's color that are the same all along an
+// upright quad's row, and the color of its pixels one by one. A texture one
+// texel wide gives the same sample all along the row: it is sampled once.
+struct RowPaint {
+    const ShapeProgram& shape;
+    const soft::Row& row;
+    float ty, gy;
+    bool constant_texture;
+    FragmentColor sample;
+
+    RowPaint(const ShapeProgram& program, const soft::Row& span)
+        : shape(program), row(span), ty(program.tex_y(span.v)),
+          gy(program.checker > 0.0f ? program.cell_y(span.v) : 0.0f) {
+        const TextureSampler& t = *span.texture;
+        constant_texture = t.width == 1 || !t.rgba || t.width <= 0 || t.height <= 0;
+        if (constant_texture) sample = t.sample(shape.tex_x(span.u), ty);
+    }
+
+    // paint(u, v, color) of pixel i, its alpha times the coverage a.
+    FragmentColor at(int i, float a) const {
+        const float u = row.u + row.du * static_cast<float>(i);
+        FragmentColor color = row.color;
+        if (!row.flat_color) {
+            const float k = static_cast<float>(i);
+            color = {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
+                     row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
+        }
+        const FragmentColor t = constant_texture ? sample : row.texture->sample(shape.tex_x(u), ty);
+        FragmentColor c = shape.tinted(t, color);
+        if (shape.checker > 0.0f) c = shape.on_board(c, shape.board(shape.cell_x(u), gy));
+        return {c.r, c.g, c.b, c.a * a};
+    }
+
+    // Pixels [from, from + count) with coverage[k] for pixel from + k; a
+    // pixel of coverage 0 is left as it is.
+    void shade(int from, int count, const float* coverage) const {
+        if (count <= 1) {
+            if (count == 1 && coverage[0] != 0.0f)
+                soft::blend_pixel(row.pixels + from * 4, at(from, coverage[0]), true, row.order);
+            return;
+        }
+        FragmentColor colors[8];
+        for (int k = 0; k < count; ++k)
+            colors[k] = coverage[k] == 0.0f ? FragmentColor{0, 0, 0, 0} : at(from + k, coverage[k]);
+        soft::blend_row(row.pixels + from * 4, colors, count, true, row.order);
+    }
+};
+
 // The pixels [first, end) of an upright quad's row, which all have the
 // coverage a: each gets its color with alpha times a. A texture one texel
 // wide gives the same sample all along the row, and with a flat color the
 // checkerboard then gives one of two colors, the same over a whole cell: such
 // runs are blended as one color.
-void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int first, int end,
-              float a) {
+void fill_run(const ShapeProgram& shape, const soft::Row& row, const RowPaint& paint, int first,
+              int end, float a) {
     const TextureSampler& texture = *row.texture;
     uint8_t* const pixels = row.pixels;
     const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
     const bool checker = shape.checker > 0.0f;
-    const float ty = shape.tex_y(v);
-    const float gy = checker ? shape.cell_y(v) : 0.0f;
-    const bool constant_texture =
-        texture.width == 1 || !texture.rgba || texture.width <= 0 || texture.height <= 0;
-    if (constant_texture && row.flat_color) {
-        const FragmentColor c = shape.tinted(texture.sample(shape.tex_x(u_at(first)), ty), row.color);
+    const float ty = paint.ty, gy = paint.gy;
+    if (paint.constant_texture && row.flat_color) {
+        const FragmentColor c = shape.tinted(paint.sample, row.color);
         if (!checker) {
             soft::blend_run(pixels + first * 4, end - first, {c.r, c.g, c.b, c.a * a}, true,
                             row.order);
@@ -320,56 +365,13 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, float v, int firs
     }
 }
 
-// The color shape_fragment gives pixel i of an upright quad's row, for the
-// pixels at its edges that the row form shades one by one. A texture that
-// gives one sample all along the row (see fill_run) is sampled once.
-struct EdgePaint {
-    const ShapeProgram& shape;
-    const soft::Row& row;
-    float ty, gy;
-    bool constant_texture;
-    FragmentColor sample;
-
-    EdgePaint(const ShapeProgram& program, const soft::Row& span)
-        : shape(program), row(span), ty(program.tex_y(span.v)),
-          gy(program.checker > 0.0f ? program.cell_y(span.v) : 0.0f) {
-        const TextureSampler& t = *span.texture;
-        constant_texture = t.width == 1 || !t.rgba || t.width <= 0 || t.height <= 0;
-        if (constant_texture) sample = t.sample(shape.tex_x(span.u), ty);
-    }
-
-    // paint(u, v, color) of pixel i, its alpha times the coverage a.
-    FragmentColor at(int i, float a) const {
-        const float u = row.u + row.du * static_cast<float>(i);
-        FragmentColor color = row.color;
-        if (!row.flat_color) {
-            const float k = static_cast<float>(i);
-            color = {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
-                     row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
-        }
-        const FragmentColor t = constant_texture ? sample : row.texture->sample(shape.tex_x(u), ty);
-        FragmentColor c = shape.tinted(t, color);
-        if (shape.checker > 0.0f) c = shape.on_board(c, shape.board(shape.cell_x(u), gy));
-        return {c.r, c.g, c.b, c.a * a};
-    }
-
-    // Pixels [from, from + count) with coverage[k] for pixel from + k; a
-    // pixel of coverage 0 is left as it is.
-    void shade(int from, int count, const float* coverage) const {
-        FragmentColor colors[8];
-        for (int k = 0; k < count; ++k)
-            colors[k] = coverage[k] == 0.0f ? FragmentColor{0, 0, 0, 0} : at(from + k, coverage[k]);
-        soft::blend_row(row.pixels + from * 4, colors, count, true, row.order);
-    }
-};
-
 #if defined(ZED_RASTER_AVX2)
 // The walks from both ends of a span to its middle, eight pixels at a time:
 // the first four and the last four pixels at once (most rows cross an edge
 // in a pixel or two), then on in steps of eight where the middle is further
 // in. Shades the pixels passed; the middle run is [*first, *last], and
 // false means there is none, every pixel shaded.
-bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, const EdgePaint& paint,
+bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, const RowPaint& paint,
                     int* first_out, int* last_out) {
     const soft::EdgeRow edges{row.u, row.du, shape.size_x, shape.edge_x, shape.radius,
                               shape.stroke, shape.blur, qy};
@@ -479,7 +481,7 @@ void soft::shape_row(const Row& row) {
     }
     const float v = row.v;  // every pixel's, since dv is 0
     const float qy = shape.qy(v);
-    const EdgePaint paint(shape, row);
+    const RowPaint paint(shape, row);
     // From both ends inward up to the middle, shading the pixels passed.
     int first = row.begin, last = count - 1;
 #if defined(ZED_RASTER_AVX2)
@@ -504,7 +506,7 @@ void soft::shape_row(const Row& row) {
         while (last > first && !in_middle(last)) --last;
     }
     const float a = shape.coverage(shape.distance(shape.qx(u_at(first)), qy));
-    if (a > 0.0f) fill_run(shape, row, v, first, last + 1, a);
+    if (a > 0.0f) fill_run(shape, row, paint, first, last + 1, a);
 }
 
 }  // namespace shell
