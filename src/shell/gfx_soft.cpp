@@ -199,15 +199,8 @@ int draw_commands(const FrameList& frame, size_t first, size_t end, const soft::
         }
         const SoftMaterial& material = soft_state.materials[command.material];
         const SoftTexture& texture = soft_state.textures[command.texture];
-        soft::Draw draw;
-        draw.vertices = frame.vertices.data() + command.vertex_offset;
-        draw.vertex_count = command.vertex_count;
-        draw.indices = frame.indices.data() + command.index_offset;
-        draw.index_count = command.index_count;
-        draw.camera = command.camera;
-        draw.scissor = command.scissor;
+        soft::Draw draw = soft::command_draw(frame, command);
         draw.program = material.program;
-        draw.uniforms = frame.uniforms.data() + command.uniform_offset;
         draw.texture = {texture.pixels.data(), texture.width, texture.height};
         draw.white_texture = command.texture == 0;
         draw.alpha_blend = material.alpha_blend;

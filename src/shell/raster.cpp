@@ -331,6 +331,18 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
 
 }  // namespace
 
+Draw command_draw(const FrameList& frame, const Command& command) {
+    Draw draw;
+    draw.vertices = frame.vertices.data() + command.vertex_offset;
+    draw.vertex_count = command.vertex_count;
+    draw.indices = frame.indices.data() + command.index_offset;
+    draw.index_count = command.index_count;
+    draw.camera = command.camera;
+    draw.scissor = command.scissor;
+    draw.uniforms = frame.uniforms.data() + command.uniform_offset;
+    return draw;
+}
+
 void clear_rect(const Target& target, const PixelRect& rect, Color8 color) {
     if (!target.pixels) return;
     const int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);

@@ -49,6 +49,10 @@ struct Draw {
     bool per_pixel = false;
 };
 
+// A draw command of a frame list as a Draw: its vertices, indices, camera,
+// scissor and uniforms. The material, texture and limit are the caller's.
+Draw command_draw(const FrameList& frame, const Command& command);
+
 // The whole target, whatever the scissor; or the pixels in `rect`.
 void clear(const Target& target, Color8 color);
 void clear_rect(const Target& target, const PixelRect& rect, Color8 color);

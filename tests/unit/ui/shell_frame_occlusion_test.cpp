@@ -72,15 +72,8 @@ void record(const InteriorCase& c, shell::FrameList* frame) {
 void render(const InteriorCase& c, const shell::FrameList& frame, const std::vector<uint8_t>& texels,
             std::vector<uint8_t>* pixels, bool per_pixel) {
     const shell::Command& command = frame.commands[1];
-    shell::soft::Draw draw;
-    draw.vertices = frame.vertices.data() + command.vertex_offset;
-    draw.vertex_count = command.vertex_count;
-    draw.indices = frame.indices.data() + command.index_offset;
-    draw.index_count = command.index_count;
-    draw.camera = command.camera;
-    draw.scissor = command.scissor;
+    shell::soft::Draw draw = shell::soft::command_draw(frame, command);
     draw.program = c.kind == CommandFill::shape ? shell::shape_fragment : nullptr;
-    draw.uniforms = frame.uniforms.data() + command.uniform_offset;
     draw.texture = {texels.data(), 4, 4};
     draw.per_pixel = per_pixel;
     shell::soft::draw({pixels->data(), width, height}, draw);
