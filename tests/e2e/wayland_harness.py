@@ -7,6 +7,7 @@ as an unprivileged user made for the tests; as any other user they run as
 that user."""
 
 import contextlib
+import fcntl
 import json
 import os
 import pwd
@@ -24,6 +25,10 @@ TEST_USER = "zedudoz-test"
 POINTER_HELPER = os.environ.get("ZED_WL_POINTER", "")
 PORTAL_DIR = "/usr/libexec"
 WLR_SCREENSHOT = "/tmp/out.png"
+# Held while a session with the wlr portal runs: ctest's RESOURCE_LOCK keeps
+# one test run's sessions apart, this keeps those of every checkout on the
+# machine apart (they all share that one screenshot file).
+WLR_SCREENSHOT_LOCK = "/tmp/zedudoz-wlr-portal.lock"
 
 SWAY_CONFIG = f"""\
 output HEADLESS-1 resolution {WIDTH}x{HEIGHT} position 0 0
@@ -142,7 +147,11 @@ class Session:
         self.wayland_display = None
         self.bus_address = None
         self.x_display = None
+        self.portal_lock = None
         try:
+            if self.portal == "full":
+                self.portal_lock = open(WLR_SCREENSHOT_LOCK, "a")
+                fcntl.flock(self.portal_lock, fcntl.LOCK_EX)
             self._start_sway()
             self._start_bus()
             if self.portal == "full":
@@ -162,6 +171,9 @@ class Session:
         self.procs = []
         self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
+        if self.portal_lock:
+            self.portal_lock.close()
+            self.portal_lock = None
 
     def session_log(self):
         self.log.seek(0)
