@@ -280,11 +280,28 @@ bool damage_check_asked() {
 // Creates a window without GL, drawn by the software renderer and shown
 // through SDL's window surface.
 bool try_software(const WindowConfig& config, std::string* error) {
-    // Without this SDL may put the surface on a GL or Direct3D texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    s.window = create_window(config, 0);
+    // Without this SDL may put the surface on a GL or Direct3D texture. SDL's
+    // Wayland video has no window surface of its own: there the surface can
+    // only be such a texture, and with it turned off no window ever shows.
+    // That texture has the window's size in points, so the window asks for
+    // no high-DPI buffer there and the compositor scales it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool texture_only = driver && std::string_view(driver) == "wayland";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, texture_only ? "1" : "0");
+    WindowConfig window_config = config;
+    if (texture_only) window_config.high_dpi = false;
+    s.window = create_window(window_config, 0);
     if (!s.window) {
         *error = std::string("software: ") + SDL_GetError();
+        return false;
+    }
+    // A window with no surface to show frames in would stay blank (on
+    // Wayland, unmapped) for good: another renderer, or a clear failure.
+    if (!SDL_GetWindowSurface(s.window)) {
+        *error = std::string("software: no window surface: ") + SDL_GetError();
+        SDL_DestroyWindow(s.window);
+        s.native_window = nullptr;
+        s.window = nullptr;
         return false;
     }
     s.software = true;

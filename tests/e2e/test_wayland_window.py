@@ -196,6 +196,30 @@ class WaylandWindow(unittest.TestCase):
                     self.assertEqual(p.state_line(1), "10, 20, 30, 255")
                     p.check_alive()
 
+    def test_software_renderer_shows_its_frames(self):
+        """SDL's Wayland video has no window surface of its own: the software
+        renderer's window must still show, at any output scale, and go on
+        drawing with its controls where the pointer finds them. (The virtual
+        pointer's layout is that of scale 1, so only there is it driven.)"""
+        for scale in (1, 2):
+            with self.subTest(scale=scale), wh.Session(portal="none", scale=scale) as s, \
+                    wh.program(s, {"SDL_VIDEODRIVER": "wayland", "ZED_RENDERER": "software"},
+                               state=STATE) as p:
+                x, y, w, h = p.rect()
+                self.assertEqual((w, h), (520, 330))
+                self.assertEqual(s.pixel(*p.to_screen(*NEW_SWATCH)), (10, 20, 30))
+                # Right of the palette's scrollbar: a frame drawn at the wrong
+                # size would show its top left quarter there, stretched.
+                self.assertEqual(s.pixel(*p.to_screen(514, 240)), wh.PROGRAM_BACKGROUND)
+                if scale != 1:
+                    continue
+                s.move(*p.to_screen(*PIN, content=False))
+                harness.wait_for(lambda: s.pixel(x + PIN[0], y + TOOLTIP_ROW) == TOOLTIP,
+                                 timeout=30, what="the pin's tooltip")
+                s.move(*p.to_screen(*HEX_BUTTON))
+                s.click(1)
+                harness.wait_for(lambda: s.clipboard() == "#0A141E", timeout=30,
+                                 what="the hex code on the clipboard")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
