@@ -113,21 +113,37 @@ struct Taps8 {
     __m256 weight;
 };
 
+// A run's terms of taps8, read out of it once: the pixel stores may alias
+// any memory, so fields read through a reference inside a loop over groups
+// are loaded again for every group.
+struct TapTerms {
+    __m256 u, du, size, inset, squeeze;
+    bool divide;
+};
+
+ZED_AVX2_INLINE TapTerms tap_terms(const TextureRun& run, int width) {
+    // x - 0 and x / 1 are x in value, and the clamp sees only the value.
+    return {_mm256_set1_ps(run.u),     _mm256_set1_ps(run.du),      _mm256_set1_ps(static_cast<float>(width)),
+            _mm256_set1_ps(run.inset), _mm256_set1_ps(run.squeeze), run.inset != 0.0f || run.squeeze != 1.0f};
+}
+
 template <bool shape>
-ZED_AVX2_INLINE Taps8 taps8(const TextureRun& run, int width, __m256 k) {
-    const __m256 size = _mm256_set1_ps(static_cast<float>(width));
-    __m256 tx = _mm256_add_ps(_mm256_set1_ps(run.u), _mm256_mul_ps(_mm256_set1_ps(run.du), k));
+ZED_AVX2_INLINE Taps8 taps8(const TapTerms& terms, __m256 k) {
+    __m256 tx = _mm256_add_ps(terms.u, _mm256_mul_ps(terms.du, k));
     if (shape) {
-        // x - 0 and x / 1 are x in value, and the clamp sees only the value.
-        if (run.inset != 0.0f || run.squeeze != 1.0f)
-            tx = _mm256_div_ps(_mm256_sub_ps(tx, _mm256_set1_ps(run.inset)), _mm256_set1_ps(run.squeeze));
+        if (terms.divide) tx = _mm256_div_ps(_mm256_sub_ps(tx, terms.inset), terms.squeeze);
         tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
     }
-    __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, size), _mm256_set1_ps(0.5f));
-    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), size);
+    __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, terms.size), _mm256_set1_ps(0.5f));
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), terms.size);
     // floor_small and floor agree on -1 .. width.
     const __m256 f = _mm256_floor_ps(c);
     return {_mm256_cvttps_epi32(f), _mm256_sub_ps(c, f)};
+}
+
+template <bool shape>
+ZED_AVX2_INLINE Taps8 taps8(const TextureRun& run, int width, __m256 k) {
+    return taps8<shape>(tap_terms(run, width), k);
 }
 
 ZED_AVX2 inline __m256 pixel_steps(int i) {
@@ -320,12 +336,16 @@ ZED_AVX2_INLINE __m256 entries(const float* channel, const Window& w, __m256 low
 // Channel c of a texel row filtered along x at eight lookups,
 // t0 + (t1 - t0) * weight.
 template <int span>
-ZED_AVX2_INLINE __m256 filter_channel(const TexelTable& t, int c, const Window& w, __m256 weight) {
-    const float* channel = t.values.data() + static_cast<size_t>(c) * t.stride;
+ZED_AVX2_INLINE __m256 filter_channel(const float* channel, const Window& w, __m256 weight) {
     __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
     if (span != 0) low = _mm256_loadu_ps(channel + w.base);
     if (span == 16) high = _mm256_loadu_ps(channel + w.base + 8);
     return lerp(entries<span, 0>(channel, w, low, high), entries<span, 1>(channel, w, low, high), weight);
+}
+
+template <int span>
+ZED_AVX2_INLINE __m256 filter_channel(const TexelTable& t, int c, const Window& w, __m256 weight) {
+    return filter_channel<span>(t.values.data() + static_cast<size_t>(c) * t.stride, w, weight);
 }
 
 // One texel row filtered along x for eight pixels into out[0..31] (r, g, b,
@@ -351,10 +371,9 @@ ZED_AVX2_INLINE void filter_texels(const int* row, int width, const Taps8& taps,
 
 // From the table where there is one, else from the texels.
 template <bool shape>
-ZED_AVX2 inline void filter_group(const TextureRun& run, const TexelTable* table, const int* row, int i,
-                                  float* out) {
-    const int width = run.texture->width;
-    const Taps8 taps = taps8<shape>(run, width, pixel_steps(i));
+ZED_AVX2 inline void filter_group(const TapTerms& terms, int width, const TexelTable* table, const int* row,
+                                  int i, float* out) {
+    const Taps8 taps = taps8<shape>(terms, pixel_steps(i));
     if (!table) return filter_texels(row, width, taps, out);
     const TexelTable& t = *table;
     const Window w = window(taps.floor);
@@ -418,8 +437,10 @@ ZED_AVX2 const FilteredRow& filtered(const TextureRun& run, const int* row, int 
         }
         kept->opaque = kept->opaque && t && t->opaque;
         kept->lanes.resize(static_cast<size_t>(groups) * 32);
+        const TapTerms terms = tap_terms(run, inputs.width);
+        float* const lanes = kept->lanes.data();
         for (int g = kept->groups; g < groups; ++g)
-            filter_group<shape>(run, t, row, run.first + 8 * g, kept->lanes.data() + 32 * g);
+            filter_group<shape>(terms, inputs.width, t, row, run.first + 8 * g, lanes + 32 * g);
         kept->groups = groups;
     }
     return *kept;
@@ -448,23 +469,38 @@ ZED_AVX2 inline Lanes kept_lanes(const float* top, const float* bottom, __m256 w
     return s;
 }
 
+// The channels of a run's two texel tables.
+struct TableChannels {
+    const float* top[4];
+    const float* bottom[4];
+    bool opaque;  // both tables
+};
+
+ZED_AVX2_INLINE TableChannels table_channels(const TexelTable& top, const TexelTable& bottom) {
+    TableChannels t;
+    for (int c = 0; c < 4; ++c) {
+        t.top[c] = top.values.data() + static_cast<size_t>(c) * top.stride;
+        t.bottom[c] = bottom.values.data() + static_cast<size_t>(c) * bottom.stride;
+    }
+    t.opaque = top.opaque && bottom.opaque;
+    return t;
+}
+
+template <bool one_row, int span>
+ZED_AVX2_INLINE __m256 table_channel(const TableChannels& t, int c, const Window& w, __m256 weight, __m256 wy) {
+    return vertical<one_row>(filter_channel<span>(t.top[c], w, weight),
+                             one_row ? weight : filter_channel<span>(t.bottom[c], w, weight), wy);
+}
+
 // The sampled texture of eight pixels straight from the texel tables (with
 // one row, vertical ignores its second argument).
 template <bool one_row, int span>
-ZED_AVX2_INLINE Lanes table_lanes(const TexelTable& top, const TexelTable& bottom, const Window& w,
-                                  __m256 weight, __m256 wy) {
+ZED_AVX2_INLINE Lanes table_lanes(const TableChannels& t, const Window& w, __m256 weight, __m256 wy) {
     Lanes s;
-    s.r = vertical<one_row>(filter_channel<span>(top, 0, w, weight),
-                            one_row ? weight : filter_channel<span>(bottom, 0, w, weight), wy);
-    s.g = vertical<one_row>(filter_channel<span>(top, 1, w, weight),
-                            one_row ? weight : filter_channel<span>(bottom, 1, w, weight), wy);
-    s.b = vertical<one_row>(filter_channel<span>(top, 2, w, weight),
-                            one_row ? weight : filter_channel<span>(bottom, 2, w, weight), wy);
-    if (top.opaque && bottom.opaque)
-        s.a = _mm256_set1_ps(opaque_alpha);
-    else
-        s.a = vertical<one_row>(filter_channel<span>(top, 3, w, weight),
-                                one_row ? weight : filter_channel<span>(bottom, 3, w, weight), wy);
+    s.r = table_channel<one_row, span>(t, 0, w, weight, wy);
+    s.g = table_channel<one_row, span>(t, 1, w, weight, wy);
+    s.b = table_channel<one_row, span>(t, 2, w, weight, wy);
+    s.a = t.opaque ? _mm256_set1_ps(opaque_alpha) : table_channel<one_row, span>(t, 3, w, weight, wy);
     return s;
 }
 
@@ -500,17 +536,105 @@ struct Source {
     bool opaque = false;  // every texel of both kept rows has alpha 255
 };
 
+enum class SourceKind { kept, table, texels };
+
+// A source's terms for the lookups of one kind, read once per run.
+struct Lookups {
+    Source source;
+    TapTerms taps;
+    TableChannels tables;
+    int width;
+    int first;
+};
+
+template <SourceKind kind>
+ZED_AVX2_INLINE Lookups lookups(const TextureRun& run, const Source& source) {
+    Lookups l;
+    l.source = source;
+    l.width = run.texture->width;
+    l.first = run.first;
+    if constexpr (kind != SourceKind::kept) l.taps = tap_terms(run, l.width);
+    if constexpr (kind == SourceKind::table) l.tables = table_channels(*source.top, *source.bottom);
+    return l;
+}
+
+template <bool one_row, bool shape, SourceKind kind>
+ZED_AVX2_INLINE Lanes sampled_from(const Lookups& l, int g, __m256 wy) {
+    if constexpr (kind == SourceKind::kept) {
+        return kept_lanes<one_row>(l.source.tops + 32 * g, l.source.bottoms + 32 * g, wy, l.source.opaque);
+    } else {
+        const Taps8 taps = taps8<shape>(l.taps, pixel_steps(l.first + 8 * g));
+        if constexpr (kind == SourceKind::texels) {
+            return texel_lanes<one_row>(l.source.row0, l.source.row1, l.width, taps, wy);
+        } else {
+            const Window w = window(taps.floor);
+            if (w.span == 8) return table_lanes<one_row, 8>(l.tables, w, taps.weight, wy);
+            if (w.span == 16) return table_lanes<one_row, 16>(l.tables, w, taps.weight, wy);
+            return table_lanes<one_row, 0>(l.tables, w, taps.weight, wy);
+        }
+    }
+}
+
 template <bool one_row, bool shape>
 ZED_AVX2_INLINE Lanes sampled(const TextureRun& run, const Source& source, int g, __m256 wy) {
     if (source.tops)
-        return kept_lanes<one_row>(source.tops + 32 * g, source.bottoms + 32 * g, wy, source.opaque);
-    const int width = run.texture->width;
-    const Taps8 taps = taps8<shape>(run, width, pixel_steps(run.first + 8 * g));
-    if (!source.top) return texel_lanes<one_row>(source.row0, source.row1, width, taps, wy);
-    const Window w = window(taps.floor);
-    if (w.span == 8) return table_lanes<one_row, 8>(*source.top, *source.bottom, w, taps.weight, wy);
-    if (w.span == 16) return table_lanes<one_row, 16>(*source.top, *source.bottom, w, taps.weight, wy);
-    return table_lanes<one_row, 0>(*source.top, *source.bottom, w, taps.weight, wy);
+        return sampled_from<one_row, shape, SourceKind::kept>(lookups<SourceKind::kept>(run, source), g, wy);
+    if (!source.top)
+        return sampled_from<one_row, shape, SourceKind::texels>(lookups<SourceKind::texels>(run, source), g, wy);
+    return sampled_from<one_row, shape, SourceKind::table>(lookups<SourceKind::table>(run, source), g, wy);
+}
+
+// blend's pixels where every alpha is at least 1, for channels from
+// sampled texels alone: those are finite and not below 0, so the clamp to 0
+// changes nothing, and a channel above 1 gives 255 whether clamped or not
+// (to_bytes limits the scaled value to 255).
+template <PixelOrder order>
+ZED_AVX2_INLINE __m256i solid_pixels(const Lanes& s) {
+    const __m256 full = _mm256_set1_ps(255.0f);
+    const __m256 first = order == PixelOrder::bgra ? s.b : s.r;
+    const __m256 third = order == PixelOrder::bgra ? s.r : s.b;
+    return pack(to_bytes(_mm256_mul_ps(first, full)), to_bytes(_mm256_mul_ps(s.g, full)),
+                to_bytes(_mm256_mul_ps(third, full)), _mm256_set1_epi32(0xff));
+}
+
+// shade for a run whose pixels take the sampled texture as it is (flat white
+// color, and for a shape no checkerboard and coverage 1): groups whose
+// texels are all opaque are written without reading the pixels under them.
+template <bool one_row, bool shape, SourceKind kind, PixelOrder order>
+ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int groups, float y_weight) {
+    const __m256 wy = _mm256_set1_ps(y_weight);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool alpha_blend = run.alpha_blend;
+    uint8_t* const pixels = run.pixels;
+    const int first = run.first, end = run.end;
+    const Lookups l = lookups<kind>(run, source);
+    for (int g = 0; g < groups; ++g) {
+        const int i = first + 8 * g;
+        const int n = end - i;
+        const Lanes s = sampled_from<one_row, shape, kind>(l, g, wy);
+        int* out = reinterpret_cast<int*>(pixels + static_cast<size_t>(i) * 4);
+        const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(s.a, one, _CMP_GE_OQ)) == 0xff;
+        if (n >= 8) {
+            const __m256i words =
+                opaque ? solid_pixels<order>(s)
+                       : blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)), alpha_blend, order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
+        } else {
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps);
+            const __m256i words =
+                opaque ? solid_pixels<order>(s) : blend(s, _mm256_maskload_epi32(out, mask), alpha_blend, order);
+            _mm256_maskstore_epi32(out, mask, words);
+        }
+    }
+}
+
+template <bool one_row, bool shape, SourceKind kind>
+ZED_AVX2 void shade_plain_in_order(const TextureRun& run, const Source& source, int groups, float y_weight) {
+    if (run.order == PixelOrder::bgra)
+        shade_plain<one_row, shape, kind, PixelOrder::bgra>(run, source, groups, y_weight);
+    else
+        shade_plain<one_row, shape, kind, PixelOrder::rgba>(run, source, groups, y_weight);
 }
 
 // The run's pixels: texture times color (a shape's alpha times the
@@ -531,6 +655,15 @@ ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, flo
     const bool white = run.flat_color && run.color.r == 1.0f && run.color.g == 1.0f &&
                        run.color.b == 1.0f && run.color.a == 1.0f;
     const bool covered = run.coverage == 1.0f;
+    if (white && (!shape || (!run.checker && covered))) {
+        if (source.tops)
+            shade_plain_in_order<one_row, shape, SourceKind::kept>(run, source, groups, y_weight);
+        else if (source.top)
+            shade_plain_in_order<one_row, shape, SourceKind::table>(run, source, groups, y_weight);
+        else
+            shade_plain_in_order<one_row, shape, SourceKind::texels>(run, source, groups, y_weight);
+        return;
+    }
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int g = 0; g < groups; ++g) {
         const int i = run.first + 8 * g;

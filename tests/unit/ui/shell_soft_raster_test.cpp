@@ -593,6 +593,8 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
         {"stretched image", 2, 3, 61, 45, 7, 5, false, white, white, true},
         {"shrunk image", 2, 3, 40, 30, 90, 70, true, glass, glass, true},
         {"image without blending", 2, 3, 40, 30, 9, 7, true, half_red, glass, false},
+        {"untinted image without blending", 2, 3, 40, 30, 9, 7, true, white, white, false},
+        {"untinted opaque image without blending", 2, 3, 40, 30, 90, 7, false, white, white, false},
         {"fill without blending", 2, 3, 40, 30, 0, 0, false, half_red, half_red, false},
         {"magnified wide image", 1.5f, 2.5f, 62, 44, 20, 3, true, white, blue, true},
         {"one texel row", 4, 5, 60, 20, 40, 1, true, glass, glass, true},
