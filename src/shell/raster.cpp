@@ -187,14 +187,58 @@ Edge make_edge(PixelPoint a, PixelPoint b) {
     return edge;
 }
 
-// Narrows [lo, hi] to the pixels of row value e(x) = e0 + x * step >= 0.
-void narrow_span(int64_t e0, int64_t step, int64_t* lo, int64_t* hi) {
-    if (step > 0)
-        *lo = std::max(*lo, ceil_div(-e0, step));
-    else if (step < 0)
-        *hi = std::min(*hi, floor_div(e0, -step));
-    else if (e0 < 0)
+// The pixels of a row that an edge keeps, e(x) = e0 + x * step_x >= 0, as a
+// bound on x that follows the edge from row to row without dividing: with
+// step_x > 0 the row keeps x >= ceil(-e0 / step_x), with step_x < 0
+// x <= floor(e0 / -step_x). The bound's numerator n moves by the same amount
+// every row; n = q * s + m with 0 <= m < s is kept exact in integers.
+struct EdgeWalk {
+    enum Kind : uint8_t { low, high, flat } kind = flat;
+    int64_t q = 0, m = 0, s = 1;  // the numerator at the current row
+    int64_t dq = 0, dm = 0;       // its step per row, split the same way
+    int64_t e = 0, de = 0;        // flat edges: e at the current row and its step
+};
+
+EdgeWalk start_walk(const Edge& edge, int64_t row) {
+    EdgeWalk walk;
+    const int64_t e0 = edge.at_origin + row * edge.step_y;
+    if (edge.step_x == 0) {
+        walk.e = e0;
+        walk.de = edge.step_y;
+        return walk;
+    }
+    walk.kind = edge.step_x > 0 ? EdgeWalk::low : EdgeWalk::high;
+    walk.s = edge.step_x > 0 ? edge.step_x : -edge.step_x;
+    const int64_t n = edge.step_x > 0 ? -e0 : e0;
+    const int64_t dn = edge.step_x > 0 ? -edge.step_y : edge.step_y;
+    walk.q = floor_div(n, walk.s);
+    walk.m = n - walk.q * walk.s;
+    walk.dq = floor_div(dn, walk.s);
+    walk.dm = dn - walk.dq * walk.s;
+    return walk;
+}
+
+// Narrows [lo, hi] to the pixels the edge keeps in the walk's row.
+void narrow_span(const EdgeWalk& walk, int64_t* lo, int64_t* hi) {
+    if (walk.kind == EdgeWalk::low)
+        *lo = std::max(*lo, walk.q + (walk.m != 0));  // ceil(n / s)
+    else if (walk.kind == EdgeWalk::high)
+        *hi = std::min(*hi, walk.q);  // floor(n / s)
+    else if (walk.e < 0)
         *hi = *lo - 1;
+}
+
+void next_row(EdgeWalk* walk) {
+    if (walk->kind == EdgeWalk::flat) {
+        walk->e += walk->de;
+        return;
+    }
+    walk->q += walk->dq;
+    walk->m += walk->dm;
+    if (walk->m >= walk->s) {
+        walk->m -= walk->s;
+        ++walk->q;
+    }
 }
 
 void raster_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
@@ -258,10 +302,30 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
     // every pixel gets the same inputs as in a draw without one.
     const int64_t from_y = std::max<int64_t>(first_y, d.limit.y0);
     const int64_t to_y = std::min<int64_t>(last_y, int64_t{d.limit.y1} - 1);
+    if (from_y > to_y) return;
+    const float du = static_cast<float>(planes.u.dx), dv = static_cast<float>(planes.v.dx);
+    const float dr = static_cast<float>(planes.r.dx), dg = static_cast<float>(planes.g.dx),
+                db = static_cast<float>(planes.b.dx), da = static_cast<float>(planes.a.dx);
+    // What every span of the triangle shares.
+    Row span;
+    span.du = du;
+    span.dv = dv;
+    span.flat_color = flat_color;
+    span.color = flat;
+    span.dcolor = {dr, dg, db, da};
+    span.uniforms = d.uniforms;
+    span.texture = needs_uv ? &d.texture : nullptr;
+    span.alpha_blend = d.alpha_blend;
+    span.order = target.order;
+    span.cache = cache;
+    EdgeWalk walks[3] = {start_walk(edges[0], from_y), start_walk(edges[1], from_y),
+                         start_walk(edges[2], from_y)};
     for (int64_t row = from_y; row <= to_y; ++row) {
         int64_t lo = first_x, hi = last_x;
-        for (const Edge& edge : edges)
-            narrow_span(edge.at_origin + row * edge.step_y, edge.step_x, &lo, &hi);
+        for (EdgeWalk& walk : walks) {
+            narrow_span(walk, &lo, &hi);
+            next_row(&walk);
+        }
         const int64_t write_lo = std::max<int64_t>(lo, d.limit.x0);
         const int64_t write_hi = std::min<int64_t>(hi, int64_t{d.limit.x1} - 1);
         if (write_lo > write_hi) continue;
@@ -280,29 +344,25 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
         const auto start = [cx, cy](const Plane& pl) {
             return static_cast<float>(pl.c + pl.dx * cx + pl.dy * cy);
         };
-        const float u0 = start(planes.u), v0 = start(planes.v);
-        const float du = static_cast<float>(planes.u.dx), dv = static_cast<float>(planes.v.dx);
-        const float r0 = start(planes.r), g0 = start(planes.g), b0 = start(planes.b),
-                    a0 = start(planes.a);
-        const float dr = static_cast<float>(planes.r.dx), dg = static_cast<float>(planes.g.dx),
-                    db = static_cast<float>(planes.b.dx), da = static_cast<float>(planes.a.dx);
+        // Only the attributes some pixel reads.
+        float u0 = 0, v0 = 0, r0 = 0, g0 = 0, b0 = 0, a0 = 0;
+        if (needs_uv) {
+            u0 = start(planes.u);
+            v0 = start(planes.v);
+        }
+        if (!flat_color) {
+            r0 = start(planes.r);
+            g0 = start(planes.g);
+            b0 = start(planes.b);
+            a0 = start(planes.a);
+        }
         if (row_program) {
-            Row span;
             span.pixels = out;
             span.begin = begin;
             span.count = count;
             span.u = u0;
             span.v = v0;
-            span.du = du;
-            span.dv = dv;
-            span.flat_color = flat_color;
-            span.color = flat_color ? flat : FragmentColor{r0, g0, b0, a0};
-            span.dcolor = {dr, dg, db, da};
-            span.uniforms = d.uniforms;
-            span.texture = d.program || !d.white_texture ? &d.texture : nullptr;
-            span.alpha_blend = d.alpha_blend;
-            span.order = target.order;
-            span.cache = cache;
+            if (!flat_color) span.color = {r0, g0, b0, a0};
             row_program(span);
             continue;
         }

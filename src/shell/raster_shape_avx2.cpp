@@ -773,12 +773,18 @@ ZED_AVX2 void blend_translucent_run(uint8_t* pixels, int count, FragmentColor co
 }
 
 void texture_run(const TextureRun& run) {
+    if (!run.cache) {  // a cache for this run alone, built only then
+        FilterCache own;
+        TextureRun with_cache = run;
+        with_cache.cache = &own;
+        texture_run(with_cache);
+        return;
+    }
     const TextureSampler& t = *run.texture;
     const Taps y = taps(run.ty, t.height);
     const int* row0 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.first) * t.width * 4);
     const int* row1 = reinterpret_cast<const int*>(t.rgba + static_cast<size_t>(y.second) * t.width * 4);
-    FilterCache own;
-    FilterCache& cache = run.cache ? *run.cache : own;
+    FilterCache& cache = *run.cache;
     // A vertical weight of 0 adds (bottom - top) * 0 to top: the first row
     // alone gives the same.
     const bool one_row = row0 == row1 || y.weight == 0.0f;

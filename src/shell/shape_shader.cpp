@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/raster.h"
@@ -178,22 +179,36 @@ bool cells_in_range(const ShapeProgram& shape, const soft::Row& row, float gy, i
     return in_range(first) && in_range(last);
 }
 
+// Where a row's checkerboard cells end: the terms of the guess below that
+// are the same for every cell of the row. The guess only says where to look
+// first, so it need not be exact.
+struct CellSides {
+    double scale;   // checker / size_x: u at a cell side is the side's index times this
+    double inv_du;  // pixels per unit of u
+    bool rising;    // u grows along the row
+};
+
+CellSides cell_sides(const ShapeProgram& shape, const soft::Row& row) {
+    return {static_cast<double>(shape.checker) / shape.size_x, 1.0 / row.du,
+            static_cast<double>(row.du) * shape.size_x > 0};
+}
+
 // The end of the run of pixels from `i` (before `end`) in the checkerboard
 // cell gx. Along a row every step of cell_x(u + du * i) is monotonic in i,
 // so the cell's pixels are one run, and the first pixel past it is the one
 // outside the cell whose left neighbour is inside. It is looked for where
-// the cell's far side falls in exact arithmetic, then by doubling steps and
-// halving them.
-int cell_run_end(const ShapeProgram& shape, const soft::Row& row, int i, int end, float gx) {
+// the cell's far side falls, then by doubling steps and halving them.
+int cell_run_end(const ShapeProgram& shape, const soft::Row& row, const CellSides& sides, int i,
+                 int end, float gx) {
     const auto in_cell = [&](int k) {
         return shape.cell_x(row.u + row.du * static_cast<float>(k)) == gx;
     };
     // u * size_x / checker crosses gx + 1 (u growing) or gx (u falling).
-    const double slope = static_cast<double>(row.du) * shape.size_x;
-    const double side = (slope > 0 ? gx + 1.0 : gx) * shape.checker / shape.size_x;
-    const double at = (side - row.u) / row.du;
+    const double side = (sides.rising ? gx + 1.0 : gx) * sides.scale;
+    const double at = (side - row.u) * sides.inv_du;
     if (at > i && at < end + 1.0) {
-        const int guess = std::clamp(static_cast<int>(std::ceil(at)), i + 1, end);
+        const int whole = static_cast<int>(at);  // at > 0: ceil is whole or whole + 1
+        const int guess = std::clamp(whole + (whole < at), i + 1, end);
         for (const int next : {guess, guess - 1, guess + 1}) {
             if (next <= i || next > end) continue;
             if ((next - 1 == i || in_cell(next - 1)) && (next == end || !in_cell(next))) return next;
@@ -303,9 +318,10 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, const RowPaint& p
                 return;
             }
         }
+        const CellSides sides = cell_sides(shape, row);
         for (int i = first; i < end;) {
             const float gx = shape.cell_x(u_at(i));
-            const int next = cell_run_end(shape, row, i, end, gx);
+            const int next = cell_run_end(shape, row, sides, i, end, gx);
             const FragmentColor b = shape.on_board(c, shape.board(gx, gy));
             soft::blend_run(pixels + i * 4, next - i, {b.r, b.g, b.b, b.a * a}, true, row.order);
             i = next;
@@ -463,9 +479,14 @@ void soft::shape_row(const Row& row) {
         return {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
                 row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
     };
+    // Finite: every exponent field short of all ones. Looked at together,
+    // without a branch per value.
     const float* u = row.uniforms;
-    bool finite = std::isfinite(row.u) && std::isfinite(row.du) && std::isfinite(row.v);
-    for (int i = 0; i < 8; ++i) finite = finite && std::isfinite(u[i]);
+    const float values[11] = {row.u, row.du, row.v, u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7]};
+    uint32_t exponents = 0;
+    for (const float value : values)
+        exponents = std::max(exponents, std::bit_cast<uint32_t>(value) & 0x7f800000u);
+    const bool finite = exponents != 0x7f800000u;
     if (row.dv != 0.0f || !row.alpha_blend || !finite || !(shape.blur > 0.0f) ||
         shape.squeeze_x == 0.0f || shape.squeeze_y == 0.0f) {
         FragmentInput in;

@@ -138,6 +138,66 @@ TEST(SoftRaster, AFanOfTrianglesLeavesNoGapAndNoOverlap) {
     }
 }
 
+// Single triangles of every slope, some reaching off the canvas above and to
+// the left, with vertices on pixel centres, drawn whole and from a limit that
+// starts part way down: each pixel is covered exactly when its centre passes
+// the edge functions of the snapped vertices (1/256 pixel) with the top-left
+// rule, worked out here pixel by pixel.
+TEST(SoftRaster, TrianglesCoverThePixelsTheirEdgesHold) {
+    struct TriangleCase {
+        const char* name;
+        float x[3], y[3];
+    };
+    const TriangleCase cases[] = {
+        {"steep", {3.3f, 5.1f, 4.2f}, {0.7f, 22.9f, 22.1f}},
+        {"shallow", {0.2f, 23.8f, 23.1f}, {3.4f, 5.3f, 9.9f}},
+        {"off the top left", {-30.7f, 17.3f, 6.1f}, {-41.2f, 4.4f, 20.6f}},
+        {"vertices on centres", {2.5f, 20.5f, 7.5f}, {1.5f, 9.5f, 21.5f}},
+        {"clockwise", {2.1f, 7.9f, 21.6f}, {2.2f, 20.7f, 5.3f}},
+        {"sliver", {1.1f, 22.9f, 22.95f}, {11.05f, 11.4f, 11.9f}},
+        {"far off, crossing", {-900.3f, 1000.6f, 12.2f}, {-700.1f, 400.9f, 23.7f}},
+    };
+    const auto snap = [](float v) { return std::llround(static_cast<double>(v) * 256); };
+    for (const TriangleCase& c : cases) {
+        int64_t px[3], py[3];
+        for (int i = 0; i < 3; ++i) px[i] = snap(c.x[i]), py[i] = snap(c.y[i]);
+        int64_t area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+        if (area < 0) std::swap(px[1], px[2]), std::swap(py[1], py[2]);
+        const auto covered = [&](int x, int y) {
+            const int64_t cx = int64_t{x} * 256 + 128, cy = int64_t{y} * 256 + 128;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                const int64_t dx = px[j] - px[i], dy = py[j] - py[i];
+                const int64_t e = dx * (cy - py[i]) - dy * (cx - px[i]);
+                const bool inclusive = (dy == 0 && dx < 0) || dy < 0;  // left or bottom
+                if (e < 0 || (e == 0 && !inclusive)) return false;
+            }
+            return true;
+        };
+        for (const int limit_y : {0, 7}) {
+            const Color8 white{255, 255, 255, 255};
+            const Vertex vertices[3] = {{c.x[0], c.y[0], 0, 0, 0, white},
+                                        {c.x[1], c.y[1], 0, 0, 0, white},
+                                        {c.x[2], c.y[2], 0, 0, 0, white}};
+            const uint16_t indices[3] = {0, 1, 2};
+            shell::soft::Draw draw;
+            draw.vertices = vertices;
+            draw.vertex_count = 3;
+            draw.indices = indices;
+            draw.index_count = 3;
+            draw.camera = pixel_camera();
+            draw.white_texture = true;
+            draw.limit = {0, limit_y, size, size};
+            Canvas canvas;
+            shell::soft::draw(canvas.target(), draw);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    ASSERT_EQ(canvas.red(x, y), y >= limit_y && covered(x, y) ? 255 : 0)
+                        << c.name << " from row " << limit_y << " at " << x << "," << y;
+        }
+    }
+}
+
 struct ScissorCase {
     const char* name;
     shell::Scissor scissor;
