@@ -111,6 +111,7 @@ struct FilterCache {
     // The last run's inputs: a run with the same ones comes from a triangle
     // whose spans start alike, where keeping filtered rows pays.
     TapInputs last;
+    const void* last_row = nullptr;  // and its first texel row
 };
 
 // A run of a textured row: pixel i in [first, end) gets the texture at

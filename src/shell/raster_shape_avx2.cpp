@@ -34,8 +34,12 @@ ZED_AVX2 inline __m256 floor_lanes(__m256 x) {
 template <int shift>
 ZED_AVX2 inline __m256 channel(__m256i words) {
     if (shift == 24) return _mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24));
-    const __m256i low = shift == 0 ? words : _mm256_srli_epi32(words, shift);
-    return _mm256_cvtepi32_ps(_mm256_and_si256(low, _mm256_set1_epi32(0xff)));
+    if (shift == 0) return _mm256_cvtepi32_ps(_mm256_and_si256(words, _mm256_set1_epi32(0xff)));
+    // One shuffle moves the byte down and clears the rest of its word.
+    constexpr char b = shift / 8, z = -1;
+    const __m256i down = _mm256_setr_epi8(b, z, z, z, b + 4, z, z, z, b + 8, z, z, z, b + 12, z, z, z,  //
+                                          b, z, z, z, b + 4, z, z, z, b + 8, z, z, z, b + 12, z, z, z);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(words, down));
 }
 
 // a + (b - a) * w
@@ -385,9 +389,9 @@ ZED_AVX2 inline void filter_group(const TapTerms& terms, int width, const TexelT
         filter_into<0>(t, w, taps.weight, out);
 }
 
-bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
-bool same(const TapInputs& a, const TapInputs& b) {
+ZED_AVX2_INLINE bool same(const TapInputs& a, const TapInputs& b) {
     return a.width == b.width && a.shape == b.shape && a.first == b.first && same_bits(a.u, b.u) &&
            same_bits(a.du, b.du) && same_bits(a.inset, b.inset) && same_bits(a.squeeze, b.squeeze);
 }
@@ -405,7 +409,7 @@ TapInputs tap_inputs(const TextureRun& run) {
     return {run.texture->width, run.first, run.u, run.du, run.inset, run.squeeze, run.shape};
 }
 
-FilteredRow* kept_row(FilterCache& cache, const TapInputs& inputs, const int* row) {
+ZED_AVX2 FilteredRow* kept_row(FilterCache& cache, const TapInputs& inputs, const int* row) {
     for (FilteredRow& candidate : cache.rows)
         if (candidate.texels == row && same(candidate.taps, inputs)) return &candidate;
     return nullptr;
@@ -712,9 +716,15 @@ ZED_AVX2 void run_pixels(const TextureRun& run, const int* row0, const int* row1
     const int groups = (run.end - run.first + 7) / 8;
     const TapInputs inputs = tap_inputs(run);
     const bool repeats = same(cache.last, inputs);
+    const void* const last_row = cache.last_row;
     cache.last = inputs;
+    cache.last_row = row0;
+    // With one texel row, a kept row pays only where runs keep reading the
+    // same one (a texture one texel high, or stretched along y): glyphs
+    // drawn a texel a pixel read a new row in every run.
+    const bool reuse = one_row ? repeats && last_row == row0 : repeats;
     Source source;
-    if (repeats || kept_row(cache, inputs, row0) || (!one_row && kept_row(cache, inputs, row1))) {
+    if (reuse || kept_row(cache, inputs, row0) || (!one_row && kept_row(cache, inputs, row1))) {
         const FilteredRow& top = filtered<shape>(run, row0, groups, cache, nullptr);
         const FilteredRow& bottom = one_row ? top : filtered<shape>(run, row1, groups, cache, &top);
         source.tops = top.lanes.data();
