@@ -181,8 +181,9 @@ ZED_AVX2_INLINE Texels fetch(const int* row0, const int* row1, int width, __m256
         _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(floor, _mm256_set1_epi32(1)), zero), last);
     Texels t;
     if (width >= 16) {
-        const int a = _mm256_extract_epi32(first, 0), b = _mm256_extract_epi32(first, 7);
-        int base = a < b ? a : b;
+        // The first lookup's texel: the lowest where x grows along the run,
+        // and otherwise the offsets below fail the window tests.
+        int base = _mm256_cvtsi256_si32(first);
         base = base < width - 16 ? base : width - 16;
         const __m256i from = _mm256_set1_epi32(base);
         const __m256i o0 = _mm256_sub_epi32(first, from), o1 = _mm256_sub_epi32(second, from);
@@ -316,8 +317,8 @@ struct Window {
 ZED_AVX2_INLINE Window window(__m256i floor) {
     Window w;
     w.index = _mm256_add_epi32(floor, _mm256_set1_epi32(1));
-    const int a = _mm256_extract_epi32(w.index, 0), b = _mm256_extract_epi32(w.index, 7);
-    w.base = a < b ? a : b;
+    // As in fetch: lookups that do not grow along the run fail the tests.
+    w.base = _mm256_cvtsi256_si32(w.index);
     w.offsets = _mm256_sub_epi32(w.index, _mm256_set1_epi32(w.base));
     const __m256i ends = _mm256_or_si256(w.offsets, _mm256_add_epi32(w.offsets, _mm256_set1_epi32(1)));
     w.span = _mm256_testz_si256(ends, _mm256_set1_epi32(~7))    ? 8
