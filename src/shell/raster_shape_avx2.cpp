@@ -5,6 +5,10 @@
 
 #include <immintrin.h>
 
+// AVX-512 for the widest case, magnified opaque textures, where the
+// compiler has the intrinsics (GCC and Clang on x86-64).
+#define ZED_RASTER_AVX512 1
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -606,7 +610,7 @@ ZED_AVX2_INLINE __m256i solid_pixels(const Lanes& s) {
 // color, and for a shape no checkerboard and coverage 1): groups whose
 // texels are all opaque are written without reading the pixels under them.
 template <bool one_row, bool shape, SourceKind kind, PixelOrder order>
-ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int groups, float y_weight) {
+ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int from, int groups, float y_weight) {
     const __m256 wy = _mm256_set1_ps(y_weight);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -614,7 +618,7 @@ ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int group
     uint8_t* const pixels = run.pixels;
     const int first = run.first, end = run.end;
     const Lookups l = lookups<kind>(run, source);
-    for (int g = 0; g < groups; ++g) {
+    for (int g = from; g < groups; ++g) {
         const int i = first + 8 * g;
         const int n = end - i;
         const Lanes s = sampled_from<one_row, shape, kind>(l, g, wy);
@@ -634,12 +638,116 @@ ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int group
     }
 }
 
+#if defined(ZED_RASTER_AVX512)
+// shade_plain from two opaque texel tables, sixteen pixels a register: each
+// lane through the same float operations as in the AVX2 form. Sixteen
+// lookups of a magnified texture read at most 16 entries from the first
+// one's; a register whose lookups spread wider goes through the AVX2 form,
+// as two groups of eight.
+#define ZED_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start their results from _mm512_undefined_ps,
+// which it then takes for an uninitialized use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+ZED_AVX512 inline __m512 lerp16(__m512 a, __m512 b, __m512 w) {
+    return _mm512_add_ps(a, _mm512_mul_ps(_mm512_sub_ps(b, a), w));
+}
+
+// to_bytes(c * 255), as solid_pixels takes it.
+ZED_AVX512 inline __m512i solid_bytes16(__m512 c) {
+    const __m512 scaled = _mm512_mul_ps(c, _mm512_set1_ps(255.0f));
+    return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_add_ps(scaled, _mm512_set1_ps(0.5f)), _mm512_set1_ps(255.0f)));
+}
+
+template <bool one_row, bool shape, PixelOrder order>
+ZED_AVX512 void shade_opaque_tables16(const TextureRun& run, const Source& source, int groups, float y_weight) {
+    const TableChannels t = table_channels(*source.top, *source.bottom);
+    const __m512 u = _mm512_set1_ps(run.u), du = _mm512_set1_ps(run.du);
+    const __m512 size = _mm512_set1_ps(static_cast<float>(run.texture->width));
+    const __m512 inset = _mm512_set1_ps(run.inset), squeeze = _mm512_set1_ps(run.squeeze);
+    const bool divide = run.inset != 0.0f || run.squeeze != 1.0f;
+    const __m512 wy = _mm512_set1_ps(y_weight), inv = _mm512_set1_ps(inv_255);
+    const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i one = _mm512_set1_epi32(1);
+    uint8_t* const pixels = run.pixels;
+    const int first = run.first, end = run.end;
+    for (int g = 0; g < groups; g += 2) {
+        const int i = first + 8 * g;
+        const int n = end - i;
+        const __mmask16 lanes = n >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << n) - 1);
+        // taps8
+        const __m512 k = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(i), steps));
+        __m512 tx = _mm512_add_ps(u, _mm512_mul_ps(du, k));
+        if (shape) {
+            if (divide) tx = _mm512_div_ps(_mm512_sub_ps(tx, inset), squeeze);
+            tx = _mm512_min_ps(_mm512_max_ps(tx, _mm512_set1_ps(0.002f)), _mm512_set1_ps(0.998f));
+        }
+        __m512 c = _mm512_sub_ps(_mm512_mul_ps(tx, size), _mm512_set1_ps(0.5f));
+        c = _mm512_min_ps(_mm512_max_ps(c, _mm512_set1_ps(-1.0f)), size);
+        const __m512 f = _mm512_roundscale_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512 weight = _mm512_sub_ps(c, f);
+        // window: entries index and index + 1 of every lookup, from the first's
+        const __m512i index = _mm512_add_epi32(_mm512_cvttps_epi32(f), one);
+        const int base = _mm_cvtsi128_si32(_mm512_castsi512_si128(index));
+        const __m512i at = _mm512_sub_epi32(index, _mm512_set1_epi32(base));
+        if (_mm512_mask_cmpge_epu32_mask(lanes, at, _mm512_set1_epi32(15)) != 0) {
+            shade_plain<one_row, shape, SourceKind::table, order>(run, source, g, std::min(g + 2, groups), y_weight);
+            continue;
+        }
+        const __m512i next = _mm512_add_epi32(at, one);
+        __m512 channels[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m512 top_entries = _mm512_loadu_ps(t.top[ch] + base);
+            const __m512 top = lerp16(_mm512_permutexvar_ps(at, top_entries),
+                                      _mm512_permutexvar_ps(next, top_entries), weight);
+            if (one_row) {
+                channels[ch] = _mm512_mul_ps(top, inv);
+            } else {
+                const __m512 bottom_entries = _mm512_loadu_ps(t.bottom[ch] + base);
+                const __m512 bottom = lerp16(_mm512_permutexvar_ps(at, bottom_entries),
+                                             _mm512_permutexvar_ps(next, bottom_entries), weight);
+                channels[ch] = _mm512_mul_ps(lerp16(top, bottom, wy), inv);
+            }
+        }
+        const __m512i red = solid_bytes16(channels[order == PixelOrder::bgra ? 2 : 0]);
+        const __m512i green = solid_bytes16(channels[1]);
+        const __m512i blue = solid_bytes16(channels[order == PixelOrder::bgra ? 0 : 2]);
+        const __m512i words = _mm512_or_si512(
+            _mm512_or_si512(red, _mm512_slli_epi32(green, 8)),
+            _mm512_or_si512(_mm512_slli_epi32(blue, 16), _mm512_set1_epi32(static_cast<int>(0xff000000u))));
+        _mm512_mask_storeu_epi32(pixels + static_cast<size_t>(i) * 4, lanes, words);
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool avx512_usable() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+#endif
+
 template <bool one_row, bool shape, SourceKind kind>
 ZED_AVX2 void shade_plain_in_order(const TextureRun& run, const Source& source, int groups, float y_weight) {
+#if defined(ZED_RASTER_AVX512)
+    if (kind == SourceKind::table && source.top->opaque && source.bottom->opaque && avx512_usable()) {
+        if (run.order == PixelOrder::bgra)
+            shade_opaque_tables16<one_row, shape, PixelOrder::bgra>(run, source, groups, y_weight);
+        else
+            shade_opaque_tables16<one_row, shape, PixelOrder::rgba>(run, source, groups, y_weight);
+        return;
+    }
+#endif
     if (run.order == PixelOrder::bgra)
-        shade_plain<one_row, shape, kind, PixelOrder::bgra>(run, source, groups, y_weight);
+        shade_plain<one_row, shape, kind, PixelOrder::bgra>(run, source, 0, groups, y_weight);
     else
-        shade_plain<one_row, shape, kind, PixelOrder::rgba>(run, source, groups, y_weight);
+        shade_plain<one_row, shape, kind, PixelOrder::rgba>(run, source, 0, groups, y_weight);
 }
 
 // The run's pixels: texture times color (a shape's alpha times the

@@ -603,6 +603,11 @@ TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
         // over a checkerboard, as the alpha slider's track is
         {1.5f, 2.5f, 14, 4, 2, 0, 0, 1, 0.05f, 0, 0, 256, 1, true, white, white, 4},
         {2, 3, 58, 40, 6, 0, 0, 3, 0, 0, 0, 50, 20, true, glass, half_red, 1},
+        // opaque and magnified, sixteen pixels a register where the processor
+        // can: with an inset, mirrored (the lookups fall back), at scale 2
+        {0.7f, 0.4f, 14.6f, 10.9f, 2, 0, 0, 0, 0.1f, 0.05f, 0, 24, 18, false, white, white, 4},
+        {0.7f, 0.4f, 14.6f, 10.9f, 2, 0, 0, 0, 0, 0, 0, 24, 18, false, white, white, 4, true},
+        {1.3f, 2.2f, 28, 21.5f, 4, 0, 0, 0, 0, 0, 0, 9, 7, false, white, white, 2},
     };
     const shell::Scissor scissors[] = {{}, {true, 9, 5, 21, 30}, {true, 31, 0, 3, 48}};
     uint32_t seed = 500;
