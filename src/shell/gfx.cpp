@@ -8,6 +8,7 @@
 
 #include "shell/frame_list.h"
 #include "shell/gfx_backend.h"
+#include "shell/text.h"
 
 namespace shell {
 namespace {
@@ -323,6 +324,7 @@ bool finish_frame() {
         ++g.last.frames_unchanged;
     }
     g.frame.clear();
+    end_text_frame();
     g.screen_stale = false;
     g.frame_in_back_buffer = false;
     g.last.draw_calls = g.pending.draw_calls;

@@ -34,6 +34,10 @@ TextDimensions measure_text(Font font, std::string_view utf8, uint16_t pixel_siz
 void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint16_t pixel_size,
                float scale_x, float scale_y, Color8 color);
 
+// Ends a frame of text lookups: the next frame's are compared with this
+// frame's, in order (called by the drawing layer at the end of each frame).
+void end_text_frame();
+
 // Display scale factor used for rasterising (set by the window shell).
 void set_text_display_scale(float scale);
 

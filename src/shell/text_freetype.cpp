@@ -7,7 +7,10 @@
 //
 // Every frame measures and draws the same texts again, so laid-out lines are
 // cached by font, raster size and bytes: a hit costs a hash of the bytes and
-// no allocation.
+// no allocation. In front of that cache, the last frame's lookups are kept
+// in their order in one block of memory: a frame that repeats them reads
+// that block front to back, where the cache's sets, lines and quads lie
+// scattered and have left the processor's caches since the last frame.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -76,6 +79,79 @@ struct CachedLine {
     uint64_t last_use = 0;
 };
 
+// A line as one lookup of a frame found it: what measuring needs and, for a
+// lookup that drew it, its quads. A line's layout depends only on the font,
+// the raster size and the bytes, and atlas slots never move, so a copy stays
+// true until a font is loaded.
+struct ReplayEntry {
+    int font = 0;
+    int raster = 0;
+    uint32_t text_at = 0, text_size = 0;   // in ReplayLog::bytes
+    uint32_t quads_at = 0, quad_count = 0;  // in ReplayLog::quads
+    bool has_quads = false;
+    int advance = 0;
+    FaceMetrics metrics;
+};
+
+// Lookups in order, their bytes and quads in pools filled in the same order.
+struct ReplayLog {
+    std::vector<ReplayEntry> entries;
+    std::vector<char> bytes;
+    std::vector<LineQuad> quads;
+
+    void clear() {
+        entries.clear();
+        bytes.clear();
+        quads.clear();
+    }
+    // Keeps the first n entries and their share of the pools.
+    void keep_first(size_t n) {
+        if (n >= entries.size()) return;
+        bytes.resize(entries[n].text_at);
+        quads.resize(entries[n].quads_at);
+        entries.resize(n);
+    }
+    void append(int font, int raster, std::string_view text, int advance, const FaceMetrics& metrics,
+                const LineQuad* line_quads, size_t quad_count, bool has_quads) {
+        ReplayEntry e;
+        e.font = font;
+        e.raster = raster;
+        e.text_at = uint32_t(bytes.size());
+        e.text_size = uint32_t(text.size());
+        e.quads_at = uint32_t(quads.size());
+        e.quad_count = uint32_t(quad_count);
+        e.has_quads = has_quads;
+        e.advance = advance;
+        e.metrics = metrics;
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        quads.insert(quads.end(), line_quads, line_quads + quad_count);
+        entries.push_back(e);
+    }
+    bool matches(const ReplayEntry& e, int font, int raster, std::string_view text, bool drawing) const {
+        return e.font == font && e.raster == raster && e.text_size == text.size() &&
+               (e.has_quads || !drawing) &&
+               std::memcmp(bytes.data() + e.text_at, text.data(), text.size()) == 0;
+    }
+};
+
+// Bounds the log where no frame ever ends (tests, tools measuring texts).
+constexpr size_t max_replay_entries = 1024;
+// How far past a changed lookup the last frame's next ones are looked for:
+// enough for a text that appears or goes away, such as a unit or a tooltip.
+constexpr size_t replay_lookahead = 8;
+
+struct LineReplay {
+    // This frame's lookups so far; until the frame looks up anything else,
+    // followed by the rest of the last frame's, which this frame repeated.
+    ReplayLog log;
+    size_t at = 0;  // this frame's lookups so far, while it repeats the last
+    // Once the frame differs: the last frame's lookups, and where in them
+    // the next lookup is looked for first.
+    bool differs = false;
+    ReplayLog last;
+    size_t last_at = 0;
+};
+
 struct TextLayer {
     FT_Library library = nullptr;
     std::vector<std::unique_ptr<LoadedFace>> faces;
@@ -90,6 +166,7 @@ struct TextLayer {
     std::vector<uint64_t> tags = std::vector<uint64_t>(line_cache_sets * line_cache_ways, 0);
     uint64_t line_clock = 0;
     text_detail::LineCacheStats line_stats;
+    LineReplay replay;
 };
 
 TextLayer& layer() {
@@ -294,7 +371,91 @@ void place_line(CachedLine& line) {
     line.in_atlas = true;
 }
 
+// A line for measuring, or for drawing (with its quads): valid until the
+// next lookup.
+struct LineView {
+    int advance = 0;
+    FaceMetrics metrics;
+    const LineQuad* quads = nullptr;
+    size_t quad_count = 0;
+};
+
+LineView view_of(const ReplayLog& log, const ReplayEntry& e) {
+    return {e.advance, e.metrics, log.quads.data() + e.quads_at, e.quad_count};
+}
+
+// The line from this frame's replay of the last frame's lookups, else from
+// the line cache (laid out and placed in the atlas as needed); either way
+// the lookup joins this frame's replay.
+LineView find_line(Font font, std::string_view utf8, int raster, bool drawing) {
+    TextLayer& text = layer();
+    LineReplay& replay = text.replay;
+    if (!replay.differs) {
+        if (replay.at < replay.log.entries.size()) {
+            const ReplayEntry& e = replay.log.entries[replay.at];
+            if (replay.log.matches(e, font.id, raster, utf8, drawing)) {
+                ++replay.at;
+                ++text.line_stats.hits;
+                return view_of(replay.log, e);
+            }
+        }
+        // The last frame's lookups move aside, those this frame repeated
+        // stay in the log.
+        replay.differs = true;
+        std::swap(replay.log, replay.last);
+        replay.log.clear();
+        const size_t kept = std::min(replay.at, replay.last.entries.size());
+        const ReplayLog& last = replay.last;
+        replay.log.entries.assign(last.entries.begin(), last.entries.begin() + ptrdiff_t(kept));
+        const size_t bytes = kept < last.entries.size() ? last.entries[kept].text_at : last.bytes.size();
+        const size_t quads = kept < last.entries.size() ? last.entries[kept].quads_at : last.quads.size();
+        replay.log.bytes.assign(last.bytes.begin(), last.bytes.begin() + ptrdiff_t(bytes));
+        replay.log.quads.assign(last.quads.begin(), last.quads.begin() + ptrdiff_t(quads));
+        replay.last_at = kept;
+    }
+    ReplayLog& log = replay.log;
+    const bool logging = log.entries.size() < max_replay_entries;
+    const ReplayLog& last = replay.last;
+    const size_t end = std::min(last.entries.size(), replay.last_at + replay_lookahead);
+    for (size_t i = replay.last_at; i < end; ++i) {
+        const ReplayEntry& e = last.entries[i];
+        if (!last.matches(e, font.id, raster, utf8, drawing)) continue;
+        replay.last_at = i + 1;
+        ++text.line_stats.hits;
+        if (!logging) return view_of(last, e);
+        log.append(e.font, e.raster, utf8, e.advance, e.metrics, last.quads.data() + e.quads_at,
+                   e.quad_count, e.has_quads);
+        return view_of(log, log.entries.back());
+    }
+    CachedLine& line = laid_out_line(font, utf8, raster);
+    if (drawing && !line.in_atlas) place_line(line);
+    LineView view{line.advance, line.metrics, line.quads.data(), line.quads.size()};
+    if (!drawing) view.quad_count = 0;
+    if (logging) {
+        log.append(font.id, raster, utf8, line.advance, line.metrics, view.quads, view.quad_count,
+                   drawing);
+        view = view_of(log, log.entries.back());
+    }
+    return view;
+}
+
+void forget_replay() {
+    LineReplay& replay = layer().replay;
+    replay.log.clear();
+    replay.last.clear();
+    replay.at = replay.last_at = 0;
+    replay.differs = false;
+}
+
 }  // namespace
+
+void end_text_frame() {
+    LineReplay& replay = layer().replay;
+    if (!replay.differs) replay.log.keep_first(replay.at);
+    replay.last.clear();
+    replay.at = replay.last_at = 0;
+    replay.differs = false;
+}
 
 bool load_font(const uint8_t* data, size_t size, Font* out, std::string* error) {
     auto fail = [&](const std::string& message) {
@@ -340,7 +501,7 @@ uint16_t text_raster_size(uint16_t pixel_size, float display_scale) {
 TextDimensions measure_text(Font font, std::string_view utf8, uint16_t pixel_size, float scale) {
     if (pixel_size == 0) return {};
     const RasterPlan plan = plan_raster(pixel_size, scale);
-    const CachedLine& line = laid_out_line(font, utf8, plan.raster);
+    const LineView line = find_line(font, utf8, plan.raster, false);
     TextDimensions out;
     out.width = float(line.advance) * plan.to_units;
     out.height = float(line.metrics.ascender - line.metrics.descender) * plan.to_units;
@@ -353,8 +514,7 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
     if (pixel_size == 0 || utf8.empty()) return;
     const RasterPlan plan_x = plan_raster(pixel_size, scale_x);
     const float to_units_y = plan_raster(pixel_size, scale_y).to_units;
-    CachedLine& line = laid_out_line(font, utf8, plan_x.raster);
-    if (!line.in_atlas) place_line(line);
+    const LineView line = find_line(font, utf8, plan_x.raster, true);
     // The glyphs of one atlas page as one draw, in chunks of a bounded size.
     constexpr size_t chunk = 64;
     TextureRegion regions[chunk];
@@ -364,7 +524,8 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
         if (count > 0) draw_texture_regions(text_detail::atlas_texture(page), regions, count, color);
         count = 0;
     };
-    for (const LineQuad& q : line.quads) {
+    for (size_t i = 0; i < line.quad_count; ++i) {
+        const LineQuad& q = line.quads[i];
         if (q.page != page || count == chunk) {
             flush();
             page = q.page;
@@ -391,6 +552,7 @@ void clear_line_cache() {
     TextLayer& text = layer();
     std::fill(text.tags.begin(), text.tags.end(), 0);
     text.line_stats.lines = 0;
+    forget_replay();
 }
 
 }  // namespace text_detail
