@@ -28,6 +28,7 @@ Scissor read_scissor(const Scissor& s) {
 // items there while nothing differed, written where they differ.
 template <typename T>
 void FrameList::put(std::vector<T>& pool, size_t& count, size_t previous, const T* items, size_t n) {
+    if (n == 0) return;
     if (count + n <= previous) {
         T* at = pool.data() + count;
         if (differs_ || std::memcmp(at, items, n * sizeof(T)) != 0) {
@@ -71,9 +72,11 @@ void FrameList::clear() {
     vertices_before_ = vertices.size();
     indices_before_ = indices.size();
     requests_before_ = requests.size();
+    keys_before_ = keys.size();
     width_before_ = target_width;
     height_before_ = target_height;
     commands_used_ = uniforms_used_ = vertices_used_ = indices_used_ = requests_used_ = 0;
+    keys_used_ = 0;
     differs_ = false;
     submitted = 0;
 }
@@ -82,15 +85,17 @@ void FrameList::settle() {
     close_open();
     if (commands.size() != commands_used_ || uniforms.size() != uniforms_used_ ||
         vertices.size() != vertices_used_ || indices.size() != indices_used_ ||
-        requests.size() != requests_used_)
+        requests.size() != requests_used_ || keys.size() != keys_used_)
         differs_ = true;
     commands.resize(commands_used_);
     uniforms.resize(uniforms_used_);
     vertices.resize(vertices_used_);
     indices.resize(indices_used_);
     requests.resize(requests_used_);
+    keys.resize(keys_used_);
     // Later requests land beyond what is kept and count as differences.
     commands_before_ = uniforms_before_ = vertices_before_ = indices_before_ = requests_before_ = 0;
+    keys_before_ = 0;
 }
 
 bool FrameList::finish_unchanged() {
@@ -98,6 +103,7 @@ bool FrameList::finish_unchanged() {
     const bool unchanged = !differs_ && commands_used_ == commands_before_ &&
                            uniforms_used_ == uniforms_before_ && vertices_used_ == vertices_before_ &&
                            indices_used_ == indices_before_ && requests_used_ == requests_before_ &&
+                           keys_used_ == keys_before_ &&
                            target_width == width_before_ &&
                            target_height == height_before_;
     settle();
@@ -116,10 +122,7 @@ void FrameList::record_clear(Color8 color, const Camera& camera) {
     put_command(command);
 }
 
-bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertices,
-                            uint32_t vertex_count, const uint16_t* new_indices,
-                            uint32_t index_count) {
-    if (vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices) return false;
+uint32_t FrameList::open_for(const DrawBinding& binding, uint32_t vertex_count) {
     const float* values = binding.uniforms;
     const float* values_end = values + binding.uniform_count;
     const Scissor scissor = read_scissor(binding.scissor);
@@ -147,7 +150,15 @@ bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertic
         open_ = command;
         has_open_ = true;
     }
-    const auto base = static_cast<uint16_t>(open_.vertex_count);
+    return open_.vertex_count;
+}
+
+bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertices,
+                            uint32_t vertex_count, const uint16_t* new_indices,
+                            uint32_t index_count, const uint32_t* key, uint32_t key_words) {
+    if (vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices) return false;
+    const uint32_t first_vertex = open_for(binding, vertex_count);
+    const auto base = static_cast<uint16_t>(first_vertex);
     put(vertices, vertices_used_, vertices_before_, new_vertices, vertex_count);
     if (base == 0) {
         put(indices, indices_used_, indices_before_, new_indices, index_count);
@@ -164,8 +175,36 @@ bool FrameList::record_draw(const DrawBinding& binding, const Vertex* new_vertic
     }
     open_.vertex_count += vertex_count;
     open_.index_count += index_count;
-    const Request request{vertex_count, index_count};
+    if (!key) key_words = 0;
+    put(keys, keys_used_, keys_before_, key, key_words);
+    const Request request{vertex_count, index_count, first_vertex, key_words};
     put(requests, requests_used_, requests_before_, &request, 1);
+    return true;
+}
+
+bool FrameList::repeat_draw(const DrawBinding& binding, const uint32_t* key, uint32_t key_words,
+                            uint32_t vertex_count, uint32_t index_count) {
+    // Only while every earlier request equals the previous frame's do this
+    // frame's pools line up with its, request for request.
+    if (differs_ || !key || key_words == 0 || requests_used_ >= requests_before_ ||
+        vertex_count == 0 || index_count == 0 || vertex_count > max_batch_vertices ||
+        vertices_used_ + vertex_count > vertices_before_ ||
+        indices_used_ + index_count > indices_before_ || keys_used_ + key_words > keys_before_)
+        return false;
+    const Request& then = requests[requests_used_];
+    if (then.vertex_count != vertex_count || then.index_count != index_count ||
+        then.key_words != key_words ||
+        std::memcmp(keys.data() + keys_used_, key, key_words * sizeof(uint32_t)) != 0)
+        return false;
+    // Merging or not, the binding goes through the same path as a recorded
+    // draw; the indices stand only if they are raised by as much as then.
+    if (open_for(binding, vertex_count) != then.first_vertex) return false;
+    vertices_used_ += vertex_count;
+    indices_used_ += index_count;
+    keys_used_ += key_words;
+    ++requests_used_;
+    open_.vertex_count += vertex_count;
+    open_.index_count += index_count;
     return true;
 }
 

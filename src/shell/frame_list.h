@@ -59,6 +59,8 @@ inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 // command's requests add up to its vertex and index counts.
 struct Request {
     uint32_t vertex_count = 0, index_count = 0;
+    uint32_t first_vertex = 0;  // within the command: the request's indices are raised by it
+    uint32_t key_words = 0;     // of its key in FrameList::keys (0: recorded without one)
     bool operator==(const Request&) const = default;
 };
 
@@ -76,6 +78,7 @@ struct FrameList {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
     std::vector<Request> requests;
+    std::vector<uint32_t> keys;  // keyed requests' keys, in recording order
     int target_width = 0, target_height = 0;  // framebuffer the list draws into
     // Commands before this one were already submitted; later draws never
     // merge into them.
@@ -87,8 +90,19 @@ struct FrameList {
     // Appends a draw, merged into the previous command when nothing but the
     // geometry differs. Returns false (nothing recorded) for empty or
     // oversized geometry.
+    // A key, when given, must decide the vertices and indices alone: equal
+    // keys always come with equal geometry (see repeat_draw).
     bool record_draw(const DrawBinding& binding, const Vertex* vertices, uint32_t vertex_count,
-                     const uint16_t* indices, uint32_t index_count);
+                     const uint16_t* indices, uint32_t index_count, const uint32_t* key = nullptr,
+                     uint32_t key_words = 0);
+    // Records a draw without its geometry where that is known to stand: while
+    // this frame equals the previous one, and the previous one recorded a
+    // draw with this key and these counts at this place, with its indices
+    // raised by as much. Returns false when it does not apply (nothing is
+    // recorded then): the caller makes the geometry and calls record_draw
+    // with the key. Saves making and comparing the geometry of idle frames.
+    bool repeat_draw(const DrawBinding& binding, const uint32_t* key, uint32_t key_words,
+                     uint32_t vertex_count, uint32_t index_count);
     // Closes the open command and cuts the previous frame's tail: the pools
     // then hold exactly what was recorded, to be submitted. Such a frame no
     // longer counts as equal to the previous one.
@@ -107,11 +121,14 @@ private:
     void put(std::vector<T>& pool, size_t& count, size_t previous, const T* items, size_t n);
     void put_command(const Command& command);
     void close_open();
+    // Merges into the open command or opens one for the binding; returns
+    // how far the draw's indices are raised (the open command's vertices).
+    uint32_t open_for(const DrawBinding& binding, uint32_t vertex_count);
 
     size_t commands_used_ = 0, uniforms_used_ = 0, vertices_used_ = 0, indices_used_ = 0;
-    size_t requests_used_ = 0;
+    size_t requests_used_ = 0, keys_used_ = 0;
     size_t commands_before_ = 0, uniforms_before_ = 0, vertices_before_ = 0, indices_before_ = 0;
-    size_t requests_before_ = 0;
+    size_t requests_before_ = 0, keys_before_ = 0;
     int width_before_ = 0, height_before_ = 0;
     bool differs_ = true;  // the first frame differs from nothing
     bool has_open_ = false;

@@ -61,9 +61,7 @@ int texture_slot(Texture texture) {
     return g.textures[texture.id].alive ? texture.id : 0;
 }
 
-void record_draw(const Vertex* vertices, uint32_t vertex_count, const uint16_t* indices,
-                 uint32_t index_count, int texture) {
-    if (!g.ready) return;
+DrawBinding current_binding(int texture) {
     const MaterialSlot& material = g.materials[g.current_material];
     DrawBinding binding;
     binding.material = g.current_material;
@@ -73,8 +71,25 @@ void record_draw(const Vertex* vertices, uint32_t vertex_count, const uint16_t* 
     binding.camera = g.camera;
     binding.uniforms = material.values.data();
     binding.uniform_count = static_cast<uint32_t>(material.values.size());
-    if (g.frame.record_draw(binding, vertices, vertex_count, indices, index_count))
+    return binding;
+}
+
+void record_draw(const Vertex* vertices, uint32_t vertex_count, const uint16_t* indices,
+                 uint32_t index_count, int texture, const uint32_t* key = nullptr,
+                 uint32_t key_words = 0) {
+    if (!g.ready) return;
+    if (g.frame.record_draw(current_binding(texture), vertices, vertex_count, indices, index_count,
+                            key, key_words))
         ++g.pending.commands;
+}
+
+// The slot a keyed draw of the texture may use: a live one of the handle's
+// size, which the key names (0: draw without the key).
+int keyed_slot(Texture texture) {
+    const int slot = texture_slot(texture);
+    if (slot == 0) return 0;
+    const TextureSlot& t = g.textures[slot];
+    return t.width == texture.width && t.height == texture.height ? slot : 0;
 }
 
 // A rectangle's corners clockwise from the top-left, with texture
@@ -255,14 +270,18 @@ void draw_texture_rect(Texture texture, float x, float y, float w, float h, Colo
     record_quad(texture_slot(texture), x, y, w, h, 0, 0, 1, 1, tint);
 }
 
-void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint) {
+namespace {
+
+void texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint,
+                     const uint32_t* key, uint32_t key_words) {
     if (!g.ready || !regions) return;
     const int slot = texture_slot(texture);
     const TextureSlot& source = g.textures[slot];
     if (source.width <= 0 || source.height <= 0) return;
     const float inv_w = 1.0f / static_cast<float>(source.width);
     const float inv_h = 1.0f / static_cast<float>(source.height);
-    constexpr size_t chunk = 64;
+    constexpr size_t chunk = keyed_regions_max;
+    if (key && (count > chunk || slot == 0 || keyed_slot(texture) != slot)) key = nullptr;
     Vertex vertices[chunk * 4];
     uint16_t indices[chunk * 6];
     for (size_t done = 0; done < count;) {
@@ -274,9 +293,32 @@ void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t 
             for (size_t k = 0; k < 6; ++k)
                 indices[6 * i + k] = static_cast<uint16_t>(4 * i + quad_indices[k]);
         }
-        record_draw(vertices, static_cast<uint32_t>(4 * n), indices, static_cast<uint32_t>(6 * n), slot);
+        record_draw(vertices, static_cast<uint32_t>(4 * n), indices, static_cast<uint32_t>(6 * n), slot,
+                    key, key ? key_words : 0);
         done += n;
     }
+}
+
+}  // namespace
+
+void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint) {
+    texture_regions(texture, regions, count, tint, nullptr, 0);
+}
+
+void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint,
+                          const uint32_t* key, uint32_t key_words) {
+    texture_regions(texture, regions, count, tint, key, key_words);
+}
+
+bool repeat_texture_regions(Texture texture, const uint32_t* key, uint32_t key_words, size_t count) {
+    if (!g.ready || !key || count == 0 || count > keyed_regions_max) return false;
+    const int slot = keyed_slot(texture);
+    if (slot == 0) return false;
+    if (!g.frame.repeat_draw(current_binding(slot), key, key_words, static_cast<uint32_t>(4 * count),
+                             static_cast<uint32_t>(6 * count)))
+        return false;
+    ++g.pending.commands;
+    return true;
 }
 
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,

@@ -140,6 +140,16 @@ struct TextureRegion {
     float src_x, src_y, src_w, src_h;
 };
 void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint);
+// Regions that follow from a key alone, at most keyed_regions_max of them:
+// equal keys must always come with equal regions and tint, for the texture
+// (of the handle's size) the key names. Where the last frame drew the same
+// key at this place of an equal frame so far, repeat_texture_regions records
+// the draw without making its geometry again; otherwise it returns false,
+// and draw_texture_regions with the key draws them.
+inline constexpr size_t keyed_regions_max = 64;
+bool repeat_texture_regions(Texture texture, const uint32_t* key, uint32_t key_words, size_t count);
+void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t count, Color8 tint,
+                          const uint32_t* key, uint32_t key_words);
 // Raw triangles without a texture (the white texture is bound).
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
                     int index_count);

@@ -167,6 +167,9 @@ struct TextLayer {
     uint64_t line_clock = 0;
     text_detail::LineCacheStats line_stats;
     LineReplay replay;
+    // Counts the times laid-out lines were forgotten (a font was loaded): a
+    // line's glyphs follow from its font, size and bytes within one.
+    uint32_t layout_generation = 0;
 };
 
 TextLayer& layer() {
@@ -509,6 +512,46 @@ TextDimensions measure_text(Font font, std::string_view utf8, uint16_t pixel_siz
     return out;
 }
 
+namespace {
+
+uint32_t float_bits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// What decides the regions of some of a line's glyphs as draw_text places
+// them: the line (font, raster size, bytes, within a layout generation), the
+// glyphs, where and how large the line is drawn, the tint and the atlas page.
+struct GlyphsKey {
+    static constexpr size_t fixed_words = 14;
+    static constexpr size_t max_text_bytes = 256;
+    uint32_t words[fixed_words + max_text_bytes / 4];
+    uint32_t count = 0;
+};
+
+bool make_glyphs_key(GlyphsKey* key, int font, int raster, std::string_view utf8, float x,
+                     float baseline_y, float to_units_x, float to_units_y, Color8 color,
+                     Texture page, size_t first, size_t count) {
+    if (utf8.size() > GlyphsKey::max_text_bytes) return false;
+    uint32_t* w = key->words;
+    uint32_t tint;
+    std::memcpy(&tint, &color, sizeof tint);
+    const uint32_t fixed[GlyphsKey::fixed_words] = {
+        layer().layout_generation, uint32_t(font), uint32_t(raster), float_bits(x),
+        float_bits(baseline_y), float_bits(to_units_x), float_bits(to_units_y), tint,
+        uint32_t(page.id), uint32_t(page.width), uint32_t(page.height), uint32_t(first),
+        uint32_t(count), uint32_t(utf8.size())};
+    std::memcpy(w, fixed, sizeof fixed);
+    const size_t text_words = (utf8.size() + 3) / 4;
+    w[GlyphsKey::fixed_words + text_words - (text_words > 0 ? 1 : 0)] = 0;  // zero the padding
+    std::memcpy(w + GlyphsKey::fixed_words, utf8.data(), utf8.size());
+    key->count = uint32_t(GlyphsKey::fixed_words + text_words);
+    return true;
+}
+
+}  // namespace
+
 void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint16_t pixel_size,
                float scale_x, float scale_y, Color8 color) {
     if (pixel_size == 0 || utf8.empty()) return;
@@ -516,30 +559,38 @@ void draw_text(Font font, std::string_view utf8, float x, float baseline_y, uint
     const float to_units_y = plan_raster(pixel_size, scale_y).to_units;
     const LineView line = find_line(font, utf8, plan_x.raster, true);
     // The glyphs of one atlas page as one draw, in chunks of a bounded size.
-    constexpr size_t chunk = 64;
-    TextureRegion regions[chunk];
-    size_t count = 0;
-    int page = -1;
-    auto flush = [&] {
-        if (count > 0) draw_texture_regions(text_detail::atlas_texture(page), regions, count, color);
-        count = 0;
-    };
-    for (size_t i = 0; i < line.quad_count; ++i) {
-        const LineQuad& q = line.quads[i];
-        if (q.page != page || count == chunk) {
-            flush();
-            page = q.page;
+    // Where an idle frame draws the same glyphs the same way as the last
+    // one, the draw repeats without its regions being made again.
+    constexpr size_t chunk = keyed_regions_max;
+    GlyphsKey key;
+    size_t i = 0;
+    while (i < line.quad_count) {
+        const int page = line.quads[i].page;
+        size_t end = i + 1;
+        while (end < line.quad_count && end - i < chunk && line.quads[end].page == page) ++end;
+        const Texture texture = text_detail::atlas_texture(page);
+        const bool keyed = make_glyphs_key(&key, font.id, plan_x.raster, utf8, x, baseline_y,
+                                           plan_x.to_units, to_units_y, color, texture, i, end - i);
+        if (!keyed || !repeat_texture_regions(texture, key.words, key.count, end - i)) {
+            TextureRegion regions[chunk];
+            for (size_t k = i; k < end; ++k) {
+                const LineQuad& q = line.quads[k];
+                regions[k - i] = {x + float(q.left) * plan_x.to_units,
+                                  baseline_y - float(q.top) * to_units_y,
+                                  float(q.width) * plan_x.to_units,
+                                  float(q.height) * to_units_y,
+                                  float(q.atlas_x),
+                                  float(q.atlas_y),
+                                  float(q.width),
+                                  float(q.height)};
+            }
+            if (keyed)
+                draw_texture_regions(texture, regions, end - i, color, key.words, key.count);
+            else
+                draw_texture_regions(texture, regions, end - i, color);
         }
-        regions[count++] = {x + float(q.left) * plan_x.to_units,
-                            baseline_y - float(q.top) * to_units_y,
-                            float(q.width) * plan_x.to_units,
-                            float(q.height) * to_units_y,
-                            float(q.atlas_x),
-                            float(q.atlas_y),
-                            float(q.width),
-                            float(q.height)};
+        i = end;
     }
-    flush();
 }
 
 size_t glyph_cache_size() { return layer().glyphs.size(); }
@@ -552,6 +603,7 @@ void clear_line_cache() {
     TextLayer& text = layer();
     std::fill(text.tags.begin(), text.tags.end(), 0);
     text.line_stats.lines = 0;
+    ++text.layout_generation;
     forget_replay();
 }
 

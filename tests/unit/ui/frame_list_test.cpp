@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,76 @@ TEST(FrameList, DrawsThatDifferOnlyInGeometryShareACommand) {
     EXPECT_FALSE(list.record_draw(shape, triangle, 3, indices, 0));
     list.settle();
     EXPECT_EQ(list.commands.size(), 5u);
+}
+
+// A keyed draw: its key stands for its geometry.
+struct KeyedDraw {
+    uint32_t key;
+    float x;  // of its quad, which the key must decide
+    int texture = 2;
+};
+
+// Records the draws, each repeated where the list allows it when `repeat`,
+// and returns whether the frame came out unchanged and how many repeated.
+std::pair<bool, int> record_keyed(FrameList& list, const std::vector<KeyedDraw>& draws, bool repeat) {
+    list.clear();
+    list.target_width = 520;
+    list.target_height = 330;
+    int repeated = 0;
+    for (const KeyedDraw& d : draws) {
+        DrawBinding binding;
+        binding.texture = d.texture;
+        const uint32_t key[2] = {d.key, 77};
+        if (repeat && list.repeat_draw(binding, key, 2, 4, 6)) {
+            ++repeated;
+            continue;
+        }
+        const Vertex quad[4] = {{d.x, 0, 0, 0, 0, {}}, {d.x + 5, 0, 0, 1, 0, {}},
+                                {d.x + 5, 5, 0, 1, 1, {}}, {d.x, 5, 0, 0, 1, {}}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(list.record_draw(binding, quad, 4, indices, 6, key, 2));
+    }
+    return {list.finish_unchanged(), repeated};
+}
+
+void expect_same_lists(const FrameList& a, const FrameList& b) {
+    EXPECT_EQ(a.commands, b.commands);
+    EXPECT_EQ(a.uniforms, b.uniforms);
+    EXPECT_EQ(a.indices, b.indices);
+    EXPECT_EQ(a.requests, b.requests);
+    EXPECT_EQ(a.keys, b.keys);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (size_t i = 0; i < a.vertices.size(); ++i) EXPECT_EQ(a.vertices[i].x, b.vertices[i].x) << i;
+}
+
+TEST(FrameList, AKeyedDrawRepeatsOnlyWhereTheLastFrameDrewItTheSameWay) {
+    struct Frame {
+        const char* what;
+        std::vector<KeyedDraw> draws;
+        int repeated;
+        bool unchanged;
+    };
+    const std::vector<Frame> frames = {
+        {"the first frame", {{1, 10}, {2, 20}, {3, 30}}, 0, false},
+        {"the same frame", {{1, 10}, {2, 20}, {3, 30}}, 3, true},
+        // The first draw's command changes; the others then no longer merge
+        // into it, so their indices are raised by less than last time.
+        {"another texture first", {{1, 10, 3}, {2, 20}, {3, 30}}, 1, false},
+        {"back to the same texture", {{1, 10}, {2, 20}, {3, 30}}, 1, false},
+        {"a changed key", {{1, 10}, {5, 50}, {3, 30}}, 1, false},
+        {"the first draw gone", {{5, 50}, {3, 30}}, 0, false},
+        {"one added at the end", {{5, 50}, {3, 30}, {4, 40}}, 2, false},
+    };
+    FrameList list;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        const auto [unchanged, repeated] = record_keyed(list, f.draws, true);
+        EXPECT_EQ(unchanged, f.unchanged);
+        EXPECT_EQ(repeated, f.repeated);
+        FrameList fresh;
+        record_keyed(fresh, f.draws, false);
+        expect_same_lists(list, fresh);
+    }
 }
 
 TEST(FrameList, PendingUseOfATextureLooksOnlyAtUnsubmittedDraws) {
