@@ -127,6 +127,7 @@ constexpr RowProgram default_row_program = nullptr;  // the per-pixel path
 struct RowForm {
     FragmentProgram program = nullptr;
     RowProgram row = nullptr;
+    PairProgram pair = nullptr;
 };
 
 constexpr int max_row_forms = 8;
@@ -135,6 +136,12 @@ RowForm row_forms[max_row_forms];
 RowProgram row_form_of(FragmentProgram program) {
     for (const RowForm& form : row_forms)
         if (form.program == program) return form.row;
+    return nullptr;
+}
+
+PairProgram pair_form_of(FragmentProgram program) {
+    for (const RowForm& form : row_forms)
+        if (form.program == program) return form.pair;
     return nullptr;
 }
 
@@ -241,16 +248,29 @@ void next_row(EdgeWalk* walk) {
     }
 }
 
-void raster_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
-                     const Vertex* v0, const Vertex* v1, const Vertex* v2) {
+// A triangle ready to be drawn row by row: its pixel bounds, edges and
+// interpolation planes, and what its spans share.
+struct TriangleRows {
+    int64_t first_x = 0, last_x = 0;
+    int64_t from_y = 0, to_y = 0;  // the rows drawn, within the limit
+    EdgeWalk walks[3];             // at the next row
+    Planes planes;
+    bool flat_color = true, solid = false, needs_uv = false;
+    FragmentColor flat;
+    RowProgram row_program = nullptr;
+    Row span;  // the fields every span shares
+};
+
+bool setup_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
+                    const Vertex* v0, const Vertex* v1, const Vertex* v2, TriangleRows* out) {
     PixelPoint p[3];
     if (!to_pixels(*v0, d.camera, target.width, target.height, &p[0]) ||
         !to_pixels(*v1, d.camera, target.width, target.height, &p[1]) ||
         !to_pixels(*v2, d.camera, target.width, target.height, &p[2]))
-        return;
+        return false;
     const Vertex* vertex[3] = {v0, v1, v2};
     int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-    if (area == 0) return;
+    if (area == 0) return false;
     if (area < 0) {
         std::swap(p[1], p[2]);
         std::swap(vertex[1], vertex[2]);
@@ -262,13 +282,20 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
     const int64_t min_y = std::min({p[0].y, p[1].y, p[2].y});
     const int64_t max_y = std::max({p[0].y, p[1].y, p[2].y});
     // Pixels whose centre (i + 0.5) lies within the bounds, inside the clip.
-    const int64_t first_x = std::max<int64_t>(clip.x0, ceil_div(min_x - subpixel_half, subpixel_one));
-    const int64_t last_x = std::min<int64_t>(clip.x1 - 1, floor_div(max_x - subpixel_half, subpixel_one));
+    TriangleRows& t = *out;
+    t.first_x = std::max<int64_t>(clip.x0, ceil_div(min_x - subpixel_half, subpixel_one));
+    t.last_x = std::min<int64_t>(clip.x1 - 1, floor_div(max_x - subpixel_half, subpixel_one));
     const int64_t first_y = std::max<int64_t>(clip.y0, ceil_div(min_y - subpixel_half, subpixel_one));
     const int64_t last_y = std::min<int64_t>(clip.y1 - 1, floor_div(max_y - subpixel_half, subpixel_one));
-    if (first_x > last_x || first_y > last_y) return;
+    if (t.first_x > t.last_x || first_y > last_y) return false;
+    // Spans start where the scissor puts them, whatever the limit, so that
+    // every pixel gets the same inputs as in a draw without one.
+    t.from_y = std::max<int64_t>(first_y, d.limit.y0);
+    t.to_y = std::min<int64_t>(last_y, int64_t{d.limit.y1} - 1);
+    if (t.from_y > t.to_y) return false;
 
     const Edge edges[3] = {make_edge(p[0], p[1]), make_edge(p[1], p[2]), make_edge(p[2], p[0])};
+    for (int i = 0; i < 3; ++i) t.walks[i] = start_walk(edges[i], t.from_y);
 
     double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
@@ -279,113 +306,179 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
     const auto plane = [&](auto field) {
         return make_plane(x, y, inv_det, field(*vertex[0]), field(*vertex[1]), field(*vertex[2]));
     };
-    Planes planes;
+    Planes& planes = t.planes;
     planes.u = plane([](const Vertex& v) { return v.u; });
     planes.v = plane([](const Vertex& v) { return v.v; });
     planes.r = plane([](const Vertex& v) { return v.color.r * inv_255; });
     planes.g = plane([](const Vertex& v) { return v.color.g * inv_255; });
     planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
     planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
-    const bool flat_color = vertex[0]->color == vertex[1]->color && vertex[0]->color == vertex[2]->color;
+    t.flat_color = vertex[0]->color == vertex[1]->color && vertex[0]->color == vertex[2]->color;
     const Color8 c0 = vertex[0]->color;
-    const FragmentColor flat{c0.r * inv_255, c0.g * inv_255, c0.b * inv_255, c0.a * inv_255};
-    const bool solid = !d.program && d.white_texture && flat_color;
-    const bool needs_uv = d.program || !d.white_texture;
-    RowProgram row_program = nullptr;
-    if (!d.per_pixel) row_program = d.program ? row_form_of(d.program) : default_row_program;
+    t.flat = {c0.r * inv_255, c0.g * inv_255, c0.b * inv_255, c0.a * inv_255};
+    t.solid = !d.program && d.white_texture && t.flat_color;
+    t.needs_uv = d.program || !d.white_texture;
+    if (!d.per_pixel) t.row_program = d.program ? row_form_of(d.program) : default_row_program;
 
-    FragmentInput input;
-    input.uniforms = d.uniforms;
-    input.texture = &d.texture;
-    input.color = flat;
-    // Spans start where the scissor puts them, whatever the limit, so that
-    // every pixel gets the same inputs as in a draw without one.
-    const int64_t from_y = std::max<int64_t>(first_y, d.limit.y0);
-    const int64_t to_y = std::min<int64_t>(last_y, int64_t{d.limit.y1} - 1);
-    if (from_y > to_y) return;
-    const float du = static_cast<float>(planes.u.dx), dv = static_cast<float>(planes.v.dx);
-    const float dr = static_cast<float>(planes.r.dx), dg = static_cast<float>(planes.g.dx),
-                db = static_cast<float>(planes.b.dx), da = static_cast<float>(planes.a.dx);
-    // What every span of the triangle shares.
-    Row span;
-    span.du = du;
-    span.dv = dv;
-    span.flat_color = flat_color;
-    span.color = flat;
-    span.dcolor = {dr, dg, db, da};
+    Row& span = t.span;
+    span.du = static_cast<float>(planes.u.dx);
+    span.dv = static_cast<float>(planes.v.dx);
+    span.flat_color = t.flat_color;
+    span.color = t.flat;
+    span.dcolor = {static_cast<float>(planes.r.dx), static_cast<float>(planes.g.dx),
+                   static_cast<float>(planes.b.dx), static_cast<float>(planes.a.dx)};
     span.uniforms = d.uniforms;
-    span.texture = needs_uv ? &d.texture : nullptr;
+    span.texture = t.needs_uv ? &d.texture : nullptr;
     span.alpha_blend = d.alpha_blend;
     span.order = target.order;
     span.cache = cache;
-    EdgeWalk walks[3] = {start_walk(edges[0], from_y), start_walk(edges[1], from_y),
-                         start_walk(edges[2], from_y)};
+    return true;
+}
+
+// The pixels [lo, hi] of the triangle's next row; the walks move on to the
+// row after it.
+void next_span(TriangleRows& t, int64_t* lo, int64_t* hi) {
+    *lo = t.first_x;
+    *hi = t.last_x;
+    for (EdgeWalk& walk : t.walks) {
+        narrow_span(walk, lo, hi);
+        next_row(&walk);
+    }
+}
+
+// Where a span's pixels start and what they are written from.
+struct SpanPlace {
+    uint8_t* out = nullptr;  // pixel lo
+    int begin = 0, count = 0;  // the pixels written, from lo
+};
+
+// The span [lo, hi] of `row` inside the limit; false when none of it is.
+bool place_span(const Target& target, const Draw& d, int64_t row, int64_t lo, int64_t hi,
+                SpanPlace* place) {
+    const int64_t write_lo = std::max<int64_t>(lo, d.limit.x0);
+    const int64_t write_hi = std::min<int64_t>(hi, int64_t{d.limit.x1} - 1);
+    if (write_lo > write_hi) return false;
+    place->begin = static_cast<int>(write_lo - lo);
+    place->count = static_cast<int>(write_hi - lo + 1);
+    place->out = target.pixels + (static_cast<size_t>(row) * target.width + lo) * 4;
+    return true;
+}
+
+// The triangle's span of the row as a row program gets it.
+void fill_span(TriangleRows& t, int64_t row, int64_t lo, const SpanPlace& place) {
+    const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
+    const auto start = [cx, cy](const Plane& pl) {
+        return static_cast<float>(pl.c + pl.dx * cx + pl.dy * cy);
+    };
+    Row& span = t.span;
+    span.pixels = place.out;
+    span.begin = place.begin;
+    span.count = place.count;
+    // Only the attributes some pixel reads.
+    if (t.needs_uv) {
+        span.u = start(t.planes.u);
+        span.v = start(t.planes.v);
+    }
+    if (!t.flat_color)
+        span.color = {start(t.planes.r), start(t.planes.g), start(t.planes.b), start(t.planes.a)};
+}
+
+void draw_span(const Target& target, const Draw& d, TriangleRows& t, int64_t row, int64_t lo,
+               const SpanPlace& place) {
+    const int begin = place.begin, count = place.count;
+    uint8_t* out = place.out;
+    if (t.solid) {
+        if (d.per_pixel)
+            for (int i = begin; i < count; ++i)
+                blend_reference(out + i * 4, in_order(t.flat, target.order), d.alpha_blend);
+        else
+            blend_run(out + begin * 4, count - begin, t.flat, d.alpha_blend, target.order);
+        return;
+    }
+    fill_span(t, row, lo, place);
+    const Row& span = t.span;
+    if (t.row_program) {
+        t.row_program(span);
+        return;
+    }
+    FragmentInput input;
+    input.uniforms = d.uniforms;
+    input.texture = &d.texture;
+    input.color = t.flat;
+    out += begin * 4;
+    for (int i = begin; i < count; ++i, out += 4) {
+        const float k = static_cast<float>(i);
+        if (t.needs_uv) {
+            input.u = span.u + span.du * k;
+            input.v = span.v + span.dv * k;
+        }
+        if (!t.flat_color)
+            input.color = {span.color.r + span.dcolor.r * k, span.color.g + span.dcolor.g * k,
+                           span.color.b + span.dcolor.b * k, span.color.a + span.dcolor.a * k};
+        FragmentColor color;
+        if (d.program) {
+            color = d.program(input);
+        } else if (d.white_texture) {
+            color = input.color;
+        } else {
+            const FragmentColor c = sample_reference(d.texture, input.u, input.v);
+            color = {c.r * input.color.r, c.g * input.color.g, c.b * input.color.b,
+                     c.a * input.color.a};
+        }
+        blend_reference(out, in_order(color, target.order), d.alpha_blend);
+    }
+}
+
+void raster_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
+                     const Vertex* v0, const Vertex* v1, const Vertex* v2) {
+    TriangleRows t;
+    if (!setup_triangle(target, d, clip, cache, v0, v1, v2, &t)) return;
+    for (int64_t row = t.from_y; row <= t.to_y; ++row) {
+        int64_t lo, hi;
+        next_span(t, &lo, &hi);
+        SpanPlace place;
+        if (place_span(target, d, row, lo, hi, &place)) draw_span(target, d, t, row, lo, place);
+    }
+}
+
+// Two triangles of a quad row by row: where a row's two spans meet, with
+// nothing of either cut off by the limit, the pair goes to the pair form in
+// one call (left span first); elsewhere each span is drawn on its own.
+// Their pixels do not overlap, so the order they are drawn in does not
+// change a byte.
+void raster_quad(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
+                 PairProgram pair, const Vertex* const (&a)[3], const Vertex* const (&b)[3]) {
+    TriangleRows t[2];
+    const bool live[2] = {setup_triangle(target, d, clip, cache, a[0], a[1], a[2], &t[0]),
+                          setup_triangle(target, d, clip, cache, b[0], b[1], b[2], &t[1])};
+    if (!live[0] && !live[1]) return;
+    const int64_t from_y = std::min(live[0] ? t[0].from_y : INT64_MAX, live[1] ? t[1].from_y : INT64_MAX);
+    const int64_t to_y = std::max(live[0] ? t[0].to_y : INT64_MIN, live[1] ? t[1].to_y : INT64_MIN);
     for (int64_t row = from_y; row <= to_y; ++row) {
-        int64_t lo = first_x, hi = last_x;
-        for (EdgeWalk& walk : walks) {
-            narrow_span(walk, &lo, &hi);
-            next_row(&walk);
+        int64_t lo[2], hi[2];
+        SpanPlace place[2];
+        bool drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            drawn[k] = live[k] && row >= t[k].from_y && row <= t[k].to_y;
+            if (!drawn[k]) continue;
+            next_span(t[k], &lo[k], &hi[k]);
+            drawn[k] = place_span(target, d, row, lo[k], hi[k], &place[k]);
         }
-        const int64_t write_lo = std::max<int64_t>(lo, d.limit.x0);
-        const int64_t write_hi = std::min<int64_t>(hi, int64_t{d.limit.x1} - 1);
-        if (write_lo > write_hi) continue;
-        const int begin = static_cast<int>(write_lo - lo);
-        const int count = static_cast<int>(write_hi - lo + 1);
-        uint8_t* out = target.pixels + (static_cast<size_t>(row) * target.width + lo) * 4;
-        if (solid) {
-            if (d.per_pixel)
-                for (int i = begin; i < count; ++i)
-                    blend_reference(out + i * 4, in_order(flat, target.order), d.alpha_blend);
-            else
-                blend_run(out + begin * 4, count - begin, flat, d.alpha_blend, target.order);
-            continue;
-        }
-        const double cx = static_cast<double>(lo) + 0.5, cy = static_cast<double>(row) + 0.5;
-        const auto start = [cx, cy](const Plane& pl) {
-            return static_cast<float>(pl.c + pl.dx * cx + pl.dy * cy);
-        };
-        // Only the attributes some pixel reads.
-        float u0 = 0, v0 = 0, r0 = 0, g0 = 0, b0 = 0, a0 = 0;
-        if (needs_uv) {
-            u0 = start(planes.u);
-            v0 = start(planes.v);
-        }
-        if (!flat_color) {
-            r0 = start(planes.r);
-            g0 = start(planes.g);
-            b0 = start(planes.b);
-            a0 = start(planes.a);
-        }
-        if (row_program) {
-            span.pixels = out;
-            span.begin = begin;
-            span.count = count;
-            span.u = u0;
-            span.v = v0;
-            if (!flat_color) span.color = {r0, g0, b0, a0};
-            row_program(span);
-            continue;
-        }
-        out += begin * 4;
-        for (int i = begin; i < count; ++i, out += 4) {
-            const float k = static_cast<float>(i);
-            if (needs_uv) {
-                input.u = u0 + du * k;
-                input.v = v0 + dv * k;
+        if (drawn[0] && drawn[1]) {
+            const int left = hi[0] + 1 == lo[1] ? 0 : hi[1] + 1 == lo[0] ? 1 : -1;
+            if (left >= 0) {
+                const int right = 1 - left;
+                // The left span reaches its last pixel, the right one starts at its first.
+                if (lo[left] + place[left].count - 1 == hi[left] && place[right].begin == 0) {
+                    fill_span(t[left], row, lo[left], place[left]);
+                    fill_span(t[right], row, lo[right], place[right]);
+                    pair(t[left].span, t[right].span);
+                    continue;
+                }
             }
-            if (!flat_color) input.color = {r0 + dr * k, g0 + dg * k, b0 + db * k, a0 + da * k};
-            FragmentColor color;
-            if (d.program) {
-                color = d.program(input);
-            } else if (d.white_texture) {
-                color = input.color;
-            } else {
-                const FragmentColor t = sample_reference(d.texture, input.u, input.v);
-                color = {t.r * input.color.r, t.g * input.color.g, t.b * input.color.b,
-                         t.a * input.color.a};
-            }
-            blend_reference(out, in_order(color, target.order), d.alpha_blend);
         }
+        for (int k = 0; k < 2; ++k)
+            if (drawn[k]) draw_span(target, d, t[k], row, lo[k], place[k]);
     }
 }
 
@@ -423,11 +516,12 @@ void clear(const Target& target, Color8 color) {
     clear_rect(target, {0, 0, target.width, target.height}, color);
 }
 
-void set_row_program(FragmentProgram program, RowProgram row) {
+void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair) {
     if (!program) return;
     for (RowForm& form : row_forms) {
         if (form.program == program) {
             form.row = row;
+            form.pair = row ? pair : nullptr;
             if (!row) form.program = nullptr;
             return;
         }
@@ -435,7 +529,7 @@ void set_row_program(FragmentProgram program, RowProgram row) {
     if (!row) return;
     for (RowForm& form : row_forms) {
         if (!form.program) {
-            form = {program, row};
+            form = {program, row, pair};
             return;
         }
     }
@@ -506,10 +600,29 @@ void draw(const Target& target, const Draw& d) {
     }
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     FilterCache cache;
+    // Quads in pairs where the program has a pair form, unless the texture
+    // is filtered along x: a textured run keeps filtered texel rows from one
+    // span of a triangle to the next, which rows of two triangles in turn
+    // would defeat.
+    const PairProgram pair = d.program && !d.per_pixel && (d.white_texture || d.texture.width == 1)
+                                 ? pair_form_of(d.program)
+                                 : nullptr;
+    const auto vertex = [&d](uint32_t i) -> const Vertex* {
+        const uint16_t index = d.indices[i];
+        return index < d.vertex_count ? &d.vertices[index] : nullptr;
+    };
     for (uint32_t i = 0; i + 2 < d.index_count; i += 3) {
-        const uint16_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
-        if (a >= d.vertex_count || b >= d.vertex_count || c >= d.vertex_count) continue;
-        raster_triangle(target, d, clip, &cache, &d.vertices[a], &d.vertices[b], &d.vertices[c]);
+        const Vertex* const a[3] = {vertex(i), vertex(i + 1), vertex(i + 2)};
+        if (!a[0] || !a[1] || !a[2]) continue;
+        // A quad as gfx records it: (p0, p1, p2) and (p0, p2, p3).
+        if (pair && i + 5 < d.index_count && d.indices[i + 3] == d.indices[i] &&
+            d.indices[i + 4] == d.indices[i + 2] && vertex(i + 5)) {
+            const Vertex* const b[3] = {a[0], a[2], vertex(i + 5)};
+            raster_quad(target, d, clip, &cache, pair, a, b);
+            i += 3;
+            continue;
+        }
+        raster_triangle(target, d, clip, &cache, a[0], a[1], a[2]);
     }
 }
 

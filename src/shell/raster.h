@@ -84,8 +84,15 @@ struct Row {
 // fragment program on each pixel and blending the result would.
 using RowProgram = void (*)(const Row& row);
 
-// Gives the rasteriser the row form of a fragment program (null removes it).
-void set_row_program(FragmentProgram program, RowProgram row);
+// Two spans of one row from the two triangles of a quad, `left`'s last
+// pixel right before `right`'s first (right.begin is 0, left.count its
+// whole span). It must write exactly the bytes of the row program run on
+// each.
+using PairProgram = void (*)(const Row& left, const Row& right);
+
+// Gives the rasteriser the row form of a fragment program (null removes it)
+// and, optionally, its pair form.
+void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair = nullptr);
 
 // Blending as the rasteriser does it (source over destination, the result
 // rounded to bytes, the destination's alpha kept; an opaque source or a
@@ -101,7 +108,9 @@ void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
                 FragmentColor* out);
 
-// The row form of the shape shader's fragment program (shape_shader.cpp).
+// The row and pair forms of the shape shader's fragment program
+// (shape_shader.cpp).
 void shape_row(const Row& row);
+void shape_pair(const Row& left, const Row& right);
 
 }  // namespace shell::soft

@@ -26,6 +26,10 @@ namespace avx2 {
 // middle: q.x <= min(q.y, 0), or, in an outline, no ring there, and
 // elsewhere a full fill. With right = left + 4, the eight pixels from left.
 unsigned edge_coverage(const EdgeRow& row, int left, int right, float* coverage);
+// The same with lanes 4 to 7 from another row of the same shape terms and
+// q.y (its own u): the two spans of a quad's row.
+unsigned edge_coverage(const EdgeRow& left_row, int left, const EdgeRow& right_row, int right,
+                       float* coverage);
 
 }  // namespace avx2
 #endif

@@ -13,12 +13,18 @@
 
 namespace shell::soft::avx2 {
 
-__attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int left, int right, float* coverage) {
+__attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int left,
+                                                       const EdgeRow& right_row, int right,
+                                                       float* coverage) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
     const __m256 k = _mm256_cvtepi32_ps(
         _mm256_add_epi32(_mm256_setr_epi32(left, left, left, left, right, right, right, right),
                          _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3)));
-    const __m256 u = _mm256_add_ps(_mm256_set1_ps(row.u), _mm256_mul_ps(_mm256_set1_ps(row.du), k));
+    const __m256 u0 = _mm256_setr_ps(row.u, row.u, row.u, row.u, right_row.u, right_row.u,
+                                     right_row.u, right_row.u);
+    const __m256 du = _mm256_setr_ps(row.du, row.du, row.du, row.du, right_row.du, right_row.du,
+                                     right_row.du, right_row.du);
+    const __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(du, k));
     // q.x = abs((u - 0.5) * size.x) - edge.x
     const __m256 scaled = _mm256_mul_ps(_mm256_sub_ps(u, half), _mm256_set1_ps(row.size_x));
     const __m256 qx = _mm256_sub_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled),
@@ -46,6 +52,11 @@ __attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int l
     middle = _mm256_or_ps(middle, _mm256_cmp_ps(qx, flat, _CMP_LE_OQ));
     _mm256_storeu_ps(coverage, a);
     return static_cast<unsigned>(_mm256_movemask_ps(middle));
+}
+
+__attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int left, int right,
+                                                       float* coverage) {
+    return edge_coverage(row, left, row, right, coverage);
 }
 
 }  // namespace shell::soft::avx2

@@ -456,6 +456,57 @@ bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, c
 }
 #endif
 
+// Whether the row goes by runs: an upright quad's row (v the same all
+// along), blended, with finite inputs and the ordinary shape terms the runs
+// assume; otherwise it is shaded pixel by pixel.
+bool row_runs(const ShapeProgram& shape, const soft::Row& row) {
+    // Finite: every exponent field short of all ones. Looked at together,
+    // without a branch per value.
+    const float* u = row.uniforms;
+    const float values[11] = {row.u, row.du, row.v, u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7]};
+    uint32_t exponents = 0;
+    for (const float value : values)
+        exponents = std::max(exponents, std::bit_cast<uint32_t>(value) & 0x7f800000u);
+    const bool finite = exponents != 0x7f800000u;
+    return row.dv == 0.0f && row.alpha_blend && finite && shape.blur > 0.0f &&
+           shape.squeeze_x != 0.0f && shape.squeeze_y != 0.0f;
+}
+
+#if defined(ZED_RASTER_AVX2)
+// From pixel `from` rightwards up to `end`, eight pixels at a time: shades
+// the pixels passed and gives the first in the row's middle, or `end`.
+int walk_right(const soft::EdgeRow& edges, const RowPaint& paint, int from, int end) {
+    float coverage[8];
+    while (from < end) {
+        const int n = std::min(8, end - from);
+        const unsigned middle = soft::avx2::edge_coverage(edges, from, from + 4, coverage) &
+                                ((1u << n) - 1);
+        const int passed = middle ? std::countr_zero(middle) : n;
+        paint.shade(from, passed, coverage);
+        from += passed;
+        if (middle) return from;
+    }
+    return end;
+}
+
+// From pixel `last` leftwards down to `low`, likewise: the last pixel in the
+// middle, or low - 1.
+int walk_left(const soft::EdgeRow& edges, const RowPaint& paint, int low, int last) {
+    float coverage[8];
+    while (last >= low) {
+        const int lo = std::max(low, last - 7);
+        const int n = last + 1 - lo;
+        const unsigned middle = soft::avx2::edge_coverage(edges, lo, lo + 4, coverage) &
+                                ((1u << n) - 1);
+        const int top = middle ? 31 - std::countl_zero(middle) : -1;
+        paint.shade(lo + top + 1, n - top - 1, coverage + top + 1);
+        if (middle) return lo + top;
+        last = lo - 1;
+    }
+    return low - 1;
+}
+#endif
+
 }  // namespace
 
 // shape_fragment over a span of a row, blended. Along a row of an upright
@@ -479,16 +530,7 @@ void soft::shape_row(const Row& row) {
         return {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
                 row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
     };
-    // Finite: every exponent field short of all ones. Looked at together,
-    // without a branch per value.
-    const float* u = row.uniforms;
-    const float values[11] = {row.u, row.du, row.v, u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7]};
-    uint32_t exponents = 0;
-    for (const float value : values)
-        exponents = std::max(exponents, std::bit_cast<uint32_t>(value) & 0x7f800000u);
-    const bool finite = exponents != 0x7f800000u;
-    if (row.dv != 0.0f || !row.alpha_blend || !finite || !(shape.blur > 0.0f) ||
-        shape.squeeze_x == 0.0f || shape.squeeze_y == 0.0f) {
+    if (!row_runs(shape, row)) {
         FragmentInput in;
         in.uniforms = row.uniforms;
         in.texture = row.texture;
@@ -528,6 +570,80 @@ void soft::shape_row(const Row& row) {
     }
     const float a = shape.coverage(shape.distance(shape.qx(u_at(first)), qy));
     if (a > 0.0f) fill_run(shape, row, paint, first, last + 1, a);
+}
+
+// The two spans of a quad's row, left then right, as shape_row draws them
+// one by one. The row is walked in from its two ends only: where both walks
+// reach the middle, every pixel between is in it too, with the one
+// coverage, because u moves one way across the whole row (each span's u
+// does, and the check below makes the step between them go the same way)
+// and the middle is where q.x is at most a bound, q.x falling and then
+// rising with u. The middle is then shaded with each span's own terms, or
+// as one run where both spans' color is the same all along.
+void soft::shape_pair(const Row& left, const Row& right) {
+#if defined(ZED_RASTER_AVX2)
+    const ShapeProgram shape(left.uniforms);
+    const float du = left.du;
+    const auto u_at = [](const Row& row, int i) { return row.u + row.du * static_cast<float>(i); };
+    const float junction_left = u_at(left, left.count - 1), junction_right = u_at(right, 0);
+    if (soft::avx2::usable() && left.count - left.begin >= 4 && right.count >= 4 &&
+        row_runs(shape, left) && row_runs(shape, right) && right.du == du && du != 0.0f &&
+        std::bit_cast<uint32_t>(left.v) == std::bit_cast<uint32_t>(right.v) &&
+        (du > 0.0f ? junction_left <= junction_right : junction_left >= junction_right)) {
+        const float qy = shape.qy(left.v);
+        const RowPaint paint_left(shape, left), paint_right(shape, right);
+        const soft::EdgeRow edges_left{left.u, du, shape.size_x, shape.edge_x, shape.radius,
+                                       shape.stroke, shape.blur, qy};
+        soft::EdgeRow edges_right = edges_left;
+        edges_right.u = right.u;
+        // The left span's first four pixels and the right span's last four.
+        const int right_lanes = right.count - 4;
+        float ends[8];
+        const unsigned middle =
+            soft::avx2::edge_coverage(edges_left, left.begin, edges_right, right_lanes, ends);
+        int first;
+        if (middle & 0xfu) {
+            first = left.begin + std::countr_zero(middle & 0xfu);
+            paint_left.shade(left.begin, first - left.begin, ends);
+        } else {
+            paint_left.shade(left.begin, 4, ends);
+            first = walk_right(edges_left, paint_left, left.begin + 4, left.count);
+            if (first == left.count) {  // no middle in the left span: the right one on its own
+                shape_row(right);
+                return;
+            }
+        }
+        const float a = shape.coverage(shape.distance(shape.qx(u_at(left, first)), qy));
+        int last;
+        if (middle >> 4) {
+            last = right_lanes + 31 - std::countl_zero(middle >> 4);
+            paint_right.shade(last + 1, right.count - 1 - last, ends + 4 + (last + 1 - right_lanes));
+        } else {
+            paint_right.shade(right_lanes, 4, ends + 4);
+            last = walk_left(edges_right, paint_right, 0, right_lanes - 1);
+            if (last < 0) {  // no middle in the right span: the left one's, from its end
+                const int left_last = walk_left(edges_left, paint_left, first + 1, left.count - 1);
+                if (a > 0.0f) fill_run(shape, left, paint_left, first, left_last + 1, a);
+                return;
+            }
+        }
+        if (!(a > 0.0f)) return;
+        const bool one_color = paint_left.constant_texture && left.flat_color &&
+                               right.flat_color && shape.checker <= 0.0f &&
+                               std::memcmp(&left.color, &right.color, sizeof left.color) == 0 &&
+                               std::memcmp(&paint_left.sample, &paint_right.sample,
+                                           sizeof paint_left.sample) == 0;
+        if (one_color) {
+            fill_run(shape, left, paint_left, first, left.count + last + 1, a);
+        } else {
+            fill_run(shape, left, paint_left, first, left.count, a);
+            fill_run(shape, right, paint_right, 0, last + 1, a);
+        }
+        return;
+    }
+#endif
+    shape_row(left);
+    shape_row(right);
 }
 
 }  // namespace shell

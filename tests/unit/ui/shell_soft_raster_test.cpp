@@ -413,7 +413,10 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
 
 class SoftFastPaths : public ::testing::Test {
 protected:
-    void SetUp() override { shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row); }
+    void SetUp() override {
+        shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row,
+                                     shell::soft::shape_pair);
+    }
 };
 
 const Color8 blue{36, 156, 242, 255};
@@ -548,6 +551,47 @@ TEST_F(SoftFastPaths, ShapeEdgesMatchThePerPixelProgramWhereverASpanEnds) {
             const long diff = shape_difference(c, ++seed, scissor);
             ASSERT_EQ(diff, -1) << describe(c) << " scissor x " << scissor.x << " w " << scissor.w
                                 << ": " << where(diff);
+        }
+    }
+}
+
+// The two triangles of an upright quad go to the shape program a row at a
+// time, both spans together. Where the vertices give the triangles u or v
+// that do not continue each other across the diagonal (u running back or at
+// another rate, v changing along a row), each span must still be shaded with
+// its own triangle's terms.
+TEST_F(SoftFastPaths, QuadsWhoseTrianglesDisagreeMatchThePerPixelProgram) {
+    struct TwistCase {
+        const char* name;
+        float u[4], v[4];  // top left, top right, bottom right, bottom left
+        float radius, stroke;
+    };
+    const TwistCase cases[] = {
+        {"u back at the diagonal", {0, 1, 0.3f, 0.8f}, {0, 0, 1, 1}, 6, 0},
+        {"u back, outline", {0, 1, 0.3f, 0.8f}, {0, 0, 1, 1}, 6, 1.5f},
+        {"v stepping", {0, 1, 1, 0}, {0, 0.1f, 1, 0.9f}, 9, 0},
+        {"u shrunk on one side", {0.2f, 0.7f, 1, 0}, {0, 0, 1, 1}, 4, 0},
+    };
+    const float uniforms_of[2][8] = {{52, 36, 0, 0, 1, 0, 0, 0}, {52, 36, 0, 0, 2.5f, 0, 0, 0}};
+    const uint8_t white_texel[4] = {255, 255, 255, 255};
+    uint32_t seed = 300;
+    for (const TwistCase& c : cases) {
+        for (const auto& base : uniforms_of) {
+            float uniforms[8];
+            std::copy(base, base + 8, uniforms);
+            uniforms[2] = c.radius;
+            uniforms[3] = c.stroke;
+            const Vertex quad[4] = {{5, 6, 0, c.u[0], c.v[0], blue},
+                                    {57, 6, 0, c.u[1], c.v[1], blue},
+                                    {57, 42, 0, c.u[2], c.v[2], blue},
+                                    {5, 42, 0, c.u[3], c.v[3], blue}};
+            shell::soft::Draw draw = quad_draw(quad, canvas_camera());
+            draw.program = shell::shape_fragment;
+            draw.uniforms = uniforms;
+            draw.texture = {white_texel, 1, 1};
+            draw.white_texture = true;
+            const long diff = first_difference(draw, ++seed);
+            EXPECT_LT(diff, 0) << c.name << " blur " << uniforms[4] << ": " << where(diff);
         }
     }
 }
