@@ -159,6 +159,14 @@ struct PixelPoint {
     int64_t x, y;  // fixed point, top-left origin
 };
 
+// std::llround for |x| <= 2^28, without the library call: below 2^23 the
+// fraction x - trunc(x) is exact, above it x is a whole number.
+int64_t round_half_away(float x) {
+    const int64_t whole = static_cast<int64_t>(x);
+    const float fraction = x - static_cast<float>(whole);
+    return whole + (fraction >= 0.5f) - (fraction <= -0.5f);
+}
+
 // Design units through the camera to window coordinates as GL computes them,
 // flipped to a top-left origin, then snapped.
 bool to_pixels(const Vertex& v, const Camera& camera, int width, int height, PixelPoint* out) {
@@ -169,8 +177,8 @@ bool to_pixels(const Vertex& v, const Camera& camera, int width, int height, Pix
     const float px = ndc_x * half_w + half_w;
     const float py = static_cast<float>(height) - (ndc_y * half_h + half_h);
     if (!std::isfinite(px) || !std::isfinite(py)) return false;
-    out->x = std::llround(std::clamp(px, -coordinate_limit, coordinate_limit) * subpixel_one);
-    out->y = std::llround(std::clamp(py, -coordinate_limit, coordinate_limit) * subpixel_one);
+    out->x = round_half_away(std::clamp(px, -coordinate_limit, coordinate_limit) * subpixel_one);
+    out->y = round_half_away(std::clamp(py, -coordinate_limit, coordinate_limit) * subpixel_one);
     return true;
 }
 
@@ -306,18 +314,23 @@ bool setup_triangle(const Target& target, const Draw& d, const Clip& clip, Filte
     const auto plane = [&](auto field) {
         return make_plane(x, y, inv_det, field(*vertex[0]), field(*vertex[1]), field(*vertex[2]));
     };
-    Planes& planes = t.planes;
-    planes.u = plane([](const Vertex& v) { return v.u; });
-    planes.v = plane([](const Vertex& v) { return v.v; });
-    planes.r = plane([](const Vertex& v) { return v.color.r * inv_255; });
-    planes.g = plane([](const Vertex& v) { return v.color.g * inv_255; });
-    planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
-    planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
     t.flat_color = vertex[0]->color == vertex[1]->color && vertex[0]->color == vertex[2]->color;
     const Color8 c0 = vertex[0]->color;
     t.flat = {c0.r * inv_255, c0.g * inv_255, c0.b * inv_255, c0.a * inv_255};
     t.solid = !d.program && d.white_texture && t.flat_color;
     t.needs_uv = d.program || !d.white_texture;
+    // Only the planes some pixel reads (the others stay 0).
+    Planes& planes = t.planes;
+    if (t.needs_uv) {
+        planes.u = plane([](const Vertex& v) { return v.u; });
+        planes.v = plane([](const Vertex& v) { return v.v; });
+    }
+    if (!t.flat_color) {
+        planes.r = plane([](const Vertex& v) { return v.color.r * inv_255; });
+        planes.g = plane([](const Vertex& v) { return v.color.g * inv_255; });
+        planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
+        planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
+    }
     if (!d.per_pixel) t.row_program = d.program ? row_form_of(d.program) : default_row_program;
 
     Row& span = t.span;

@@ -460,14 +460,13 @@ bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, c
 // along), blended, with finite inputs and the ordinary shape terms the runs
 // assume; otherwise it is shaded pixel by pixel.
 bool row_runs(const ShapeProgram& shape, const soft::Row& row) {
-    // Finite: every exponent field short of all ones. Looked at together,
-    // without a branch per value.
+    // Finite: x * 0 is a zero for a finite x and NaN otherwise, and a sum
+    // of zeros is a zero. Summed in pairs, without a branch per value.
     const float* u = row.uniforms;
-    const float values[11] = {row.u, row.du, row.v, u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7]};
-    uint32_t exponents = 0;
-    for (const float value : values)
-        exponents = std::max(exponents, std::bit_cast<uint32_t>(value) & 0x7f800000u);
-    const bool finite = exponents != 0x7f800000u;
+    const auto zero = [](float x) { return x * 0.0f; };
+    const float uniforms_zero = ((zero(u[0]) + zero(u[1])) + (zero(u[2]) + zero(u[3]))) +
+                                ((zero(u[4]) + zero(u[5])) + (zero(u[6]) + zero(u[7])));
+    const bool finite = (uniforms_zero + (zero(row.u) + zero(row.du))) + zero(row.v) == 0.0f;
     return row.dv == 0.0f && row.alpha_blend && finite && shape.blur > 0.0f &&
            shape.squeeze_x != 0.0f && shape.squeeze_y != 0.0f;
 }
