@@ -30,7 +30,8 @@ void area_plane(benchmark::State& state) {
     const int side = static_cast<int>(area * scale) + 8;
     std::vector<uint8_t> framebuffer(static_cast<size_t>(side) * side * 4, 40);
     const std::vector<uint8_t> texels = plane_texels();
-    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair);
+    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair,
+                                 shell::soft::shape_terms);
     const float uniforms[8] = {area * scale, area * scale, radius * scale, 0, 1, 0, 0, 0};
     const shell::Color8 white{255, 255, 255, 255};
     const shell::Vertex quad[4] = {{2, 2, 0, 0, 0, white},

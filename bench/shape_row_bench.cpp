@@ -39,7 +39,8 @@ void shape_rows(benchmark::State& state) {
     const float scale = static_cast<float>(state.range(0));
     const int width = static_cast<int>(520 * scale), height = static_cast<int>(330 * scale);
     std::vector<uint8_t> framebuffer(static_cast<size_t>(width) * height * 4, 40);
-    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair);
+    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair,
+                                 shell::soft::shape_terms);
     const uint8_t white_texel[4] = {255, 255, 255, 255};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     struct Prepared {

@@ -69,7 +69,7 @@ void soft_shutdown() {
 bool soft_init(std::string*) {
     soft_shutdown();
     soft_state.materials.push_back(SoftMaterial{});
-    soft::set_row_program(shape_fragment, soft::shape_row, soft::shape_pair);
+    soft::set_row_program(shape_fragment, soft::shape_row, soft::shape_pair, soft::shape_terms);
     return true;
 }
 

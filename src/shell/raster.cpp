@@ -42,6 +42,14 @@ struct Clip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, pixels
 };
 
+// What every triangle of one draw shares.
+struct DrawRows {
+    Clip clip;
+    FilterCache* cache = nullptr;
+    RowProgram row = nullptr;  // null: pixel by pixel
+    const RowTerms* terms = nullptr;
+};
+
 // attribute(x, y) = c + dx * x + dy * y, in pixel coordinates.
 struct Plane {
     double c = 0, dx = 0, dy = 0;
@@ -128,20 +136,15 @@ struct RowForm {
     FragmentProgram program = nullptr;
     RowProgram row = nullptr;
     PairProgram pair = nullptr;
+    TermsProgram terms = nullptr;
 };
 
 constexpr int max_row_forms = 8;
 RowForm row_forms[max_row_forms];
 
-RowProgram row_form_of(FragmentProgram program) {
+const RowForm* row_form_of(FragmentProgram program) {
     for (const RowForm& form : row_forms)
-        if (form.program == program) return form.row;
-    return nullptr;
-}
-
-PairProgram pair_form_of(FragmentProgram program) {
-    for (const RowForm& form : row_forms)
-        if (form.program == program) return form.pair;
+        if (form.program == program) return &form;
     return nullptr;
 }
 
@@ -269,8 +272,9 @@ struct TriangleRows {
     Row span;  // the fields every span shares
 };
 
-bool setup_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
-                    const Vertex* v0, const Vertex* v1, const Vertex* v2, TriangleRows* out) {
+bool setup_triangle(const Target& target, const Draw& d, const DrawRows& rows, const Vertex* v0,
+                    const Vertex* v1, const Vertex* v2, TriangleRows* out) {
+    const Clip& clip = rows.clip;
     PixelPoint p[3];
     if (!to_pixels(*v0, d.camera, target.width, target.height, &p[0]) ||
         !to_pixels(*v1, d.camera, target.width, target.height, &p[1]) ||
@@ -331,7 +335,7 @@ bool setup_triangle(const Target& target, const Draw& d, const Clip& clip, Filte
         planes.b = plane([](const Vertex& v) { return v.color.b * inv_255; });
         planes.a = plane([](const Vertex& v) { return v.color.a * inv_255; });
     }
-    if (!d.per_pixel) t.row_program = d.program ? row_form_of(d.program) : default_row_program;
+    t.row_program = rows.row;
 
     Row& span = t.span;
     span.du = static_cast<float>(planes.u.dx);
@@ -344,7 +348,8 @@ bool setup_triangle(const Target& target, const Draw& d, const Clip& clip, Filte
     span.texture = t.needs_uv ? &d.texture : nullptr;
     span.alpha_blend = d.alpha_blend;
     span.order = target.order;
-    span.cache = cache;
+    span.cache = rows.cache;
+    span.terms = rows.terms;
     return true;
 }
 
@@ -442,10 +447,10 @@ void draw_span(const Target& target, const Draw& d, TriangleRows& t, int64_t row
     }
 }
 
-void raster_triangle(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
-                     const Vertex* v0, const Vertex* v1, const Vertex* v2) {
+void raster_triangle(const Target& target, const Draw& d, const DrawRows& rows, const Vertex* v0,
+                     const Vertex* v1, const Vertex* v2) {
     TriangleRows t;
-    if (!setup_triangle(target, d, clip, cache, v0, v1, v2, &t)) return;
+    if (!setup_triangle(target, d, rows, v0, v1, v2, &t)) return;
     for (int64_t row = t.from_y; row <= t.to_y; ++row) {
         int64_t lo, hi;
         next_span(t, &lo, &hi);
@@ -459,11 +464,11 @@ void raster_triangle(const Target& target, const Draw& d, const Clip& clip, Filt
 // one call (left span first); elsewhere each span is drawn on its own.
 // Their pixels do not overlap, so the order they are drawn in does not
 // change a byte.
-void raster_quad(const Target& target, const Draw& d, const Clip& clip, FilterCache* cache,
-                 PairProgram pair, const Vertex* const (&a)[3], const Vertex* const (&b)[3]) {
+void raster_quad(const Target& target, const Draw& d, const DrawRows& rows, PairProgram pair,
+                 const Vertex* const (&a)[3], const Vertex* const (&b)[3]) {
     TriangleRows t[2];
-    const bool live[2] = {setup_triangle(target, d, clip, cache, a[0], a[1], a[2], &t[0]),
-                          setup_triangle(target, d, clip, cache, b[0], b[1], b[2], &t[1])};
+    const bool live[2] = {setup_triangle(target, d, rows, a[0], a[1], a[2], &t[0]),
+                          setup_triangle(target, d, rows, b[0], b[1], b[2], &t[1])};
     if (!live[0] && !live[1]) return;
     const int64_t from_y = std::min(live[0] ? t[0].from_y : INT64_MAX, live[1] ? t[1].from_y : INT64_MAX);
     const int64_t to_y = std::max(live[0] ? t[0].to_y : INT64_MIN, live[1] ? t[1].to_y : INT64_MIN);
@@ -529,20 +534,19 @@ void clear(const Target& target, Color8 color) {
     clear_rect(target, {0, 0, target.width, target.height}, color);
 }
 
-void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair) {
+void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair,
+                     TermsProgram terms) {
     if (!program) return;
     for (RowForm& form : row_forms) {
         if (form.program == program) {
-            form.row = row;
-            form.pair = row ? pair : nullptr;
-            if (!row) form.program = nullptr;
+            form = row ? RowForm{program, row, pair, terms} : RowForm{};
             return;
         }
     }
     if (!row) return;
     for (RowForm& form : row_forms) {
         if (!form.program) {
-            form = {program, row, pair};
+            form = {program, row, pair, terms};
             return;
         }
     }
@@ -613,13 +617,22 @@ void draw(const Target& target, const Draw& d) {
     }
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     FilterCache cache;
+    DrawRows rows;
+    rows.clip = clip;
+    rows.cache = &cache;
+    const RowForm* form = d.program && !d.per_pixel ? row_form_of(d.program) : nullptr;
+    if (!d.per_pixel) rows.row = d.program ? (form ? form->row : nullptr) : default_row_program;
+    RowTerms terms;
+    if (form && form->terms && d.uniforms) {
+        form->terms(d.uniforms, d.texture, &terms);
+        rows.terms = &terms;
+    }
     // Quads in pairs where the program has a pair form, unless the texture
     // is filtered along x: a textured run keeps filtered texel rows from one
     // span of a triangle to the next, which rows of two triangles in turn
     // would defeat.
-    const PairProgram pair = d.program && !d.per_pixel && (d.white_texture || d.texture.width == 1)
-                                 ? pair_form_of(d.program)
-                                 : nullptr;
+    const PairProgram pair =
+        form && (d.white_texture || d.texture.width == 1) ? form->pair : nullptr;
     const auto vertex = [&d](uint32_t i) -> const Vertex* {
         const uint16_t index = d.indices[i];
         return index < d.vertex_count ? &d.vertices[index] : nullptr;
@@ -631,11 +644,11 @@ void draw(const Target& target, const Draw& d) {
         if (pair && i + 5 < d.index_count && d.indices[i + 3] == d.indices[i] &&
             d.indices[i + 4] == d.indices[i + 2] && vertex(i + 5)) {
             const Vertex* const b[3] = {a[0], a[2], vertex(i + 5)};
-            raster_quad(target, d, clip, &cache, pair, a, b);
+            raster_quad(target, d, rows, pair, a, b);
             i += 3;
             continue;
         }
-        raster_triangle(target, d, clip, &cache, a[0], a[1], a[2]);
+        raster_triangle(target, d, rows, a[0], a[1], a[2]);
     }
 }
 

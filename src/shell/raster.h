@@ -60,6 +60,12 @@ void draw(const Target& target, const Draw& draw);
 
 struct FilterCache;
 
+// What a row form works out once per draw from the draw's uniforms and
+// texture, for all its rows: room for a small record of the row form's own.
+struct RowTerms {
+    alignas(16) unsigned char bytes[96];
+};
+
 // One span of a triangle's row as a row program gets it: pixels i from
 // `begin` up to `count` at `pixels` + 4 i are written. Pixel i's inputs are
 // the start values plus i times the steps, in float as `u + du * float(i)`,
@@ -78,6 +84,8 @@ struct Row {
     PixelOrder order = PixelOrder::rgba;  // the target's
     // Kept from span to span of one draw (raster_fast.h); may be null.
     FilterCache* cache = nullptr;
+    // The draw's terms where the row form has a terms program, else null.
+    const RowTerms* terms = nullptr;
 };
 
 // Shades and blends a span. It must write exactly the bytes that running the
@@ -90,9 +98,14 @@ using RowProgram = void (*)(const Row& row);
 // each.
 using PairProgram = void (*)(const Row& left, const Row& right);
 
+// Fills in a draw's terms from its uniforms and texture, before any of its
+// rows is drawn.
+using TermsProgram = void (*)(const float* uniforms, const TextureSampler& texture, RowTerms* out);
+
 // Gives the rasteriser the row form of a fragment program (null removes it)
-// and, optionally, its pair form.
-void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair = nullptr);
+// and, optionally, its pair form and terms program.
+void set_row_program(FragmentProgram program, RowProgram row, PairProgram pair = nullptr,
+                     TermsProgram terms = nullptr);
 
 // Blending as the rasteriser does it (source over destination, the result
 // rounded to bytes, the destination's alpha kept; an opaque source or a
@@ -108,9 +121,10 @@ void blend_run(uint8_t* pixels, int count, FragmentColor color, bool alpha_blend
 void sample_row(const TextureSampler& texture, const float* u, float v, int count,
                 FragmentColor* out);
 
-// The row and pair forms of the shape shader's fragment program
-// (shape_shader.cpp).
+// The row and pair forms of the shape shader's fragment program and its
+// terms program (shape_shader.cpp).
 void shape_row(const Row& row);
 void shape_pair(const Row& left, const Row& right);
+void shape_terms(const float* uniforms, const TextureSampler& texture, RowTerms* out);
 
 }  // namespace shell::soft

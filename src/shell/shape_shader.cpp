@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <type_traits>
 
 #include "shell/raster.h"
 #include "shell/raster_fast.h"
@@ -230,6 +233,32 @@ int cell_run_end(const ShapeProgram& shape, const soft::Row& row, const CellSide
     return outside;
 }
 
+// What every row of a draw shares: the shape's terms, whether its uniforms
+// let rows go by runs, and the texture's color where it is the same
+// wherever it is sampled (one texel, or no texels).
+struct ShapeTerms {
+    ShapeProgram shape;
+    bool runs = false;
+    bool one_texel = false;
+    FragmentColor texel;
+
+    ShapeTerms(const float* uniforms, const TextureSampler& texture) : shape(uniforms) {
+        bool finite = true;
+        for (int i = 0; i < 8; ++i) finite = finite && std::isfinite(uniforms[i]);
+        runs = finite && shape.blur > 0.0f && shape.squeeze_x != 0.0f && shape.squeeze_y != 0.0f;
+        one_texel = !texture.rgba || texture.width <= 0 || texture.height <= 0 ||
+                    (texture.width == 1 && texture.height == 1);
+        if (one_texel) texel = texture.sample(0.5f, 0.5f);
+    }
+};
+
+// The terms of the row's draw, or, for a row without them, its own in
+// `own`.
+const ShapeTerms& terms_of(const soft::Row& row, std::optional<ShapeTerms>& own) {
+    if (row.terms) return *std::launder(reinterpret_cast<const ShapeTerms*>(row.terms->bytes));
+    return own.emplace(row.uniforms, *row.texture);
+}
+
 // The terms of shape_fragment's color that are the same all along an
 // upright quad's row, and the color of its pixels one by one. A texture one
 // texel wide gives the same sample all along the row: it is sampled once.
@@ -240,12 +269,15 @@ struct RowPaint {
     bool constant_texture;
     FragmentColor sample;
 
-    RowPaint(const ShapeProgram& program, const soft::Row& span)
-        : shape(program), row(span), ty(program.tex_y(span.v)),
-          gy(program.checker > 0.0f ? program.cell_y(span.v) : 0.0f) {
+    RowPaint(const ShapeTerms& terms, const soft::Row& span)
+        : shape(terms.shape), row(span), ty(shape.tex_y(span.v)),
+          gy(shape.checker > 0.0f ? shape.cell_y(span.v) : 0.0f) {
         const TextureSampler& t = *span.texture;
-        constant_texture = t.width == 1 || !t.rgba || t.width <= 0 || t.height <= 0;
-        if (constant_texture) sample = t.sample(shape.tex_x(span.u), ty);
+        constant_texture = terms.one_texel || t.width == 1;
+        if (terms.one_texel)
+            sample = terms.texel;
+        else if (constant_texture)
+            sample = t.sample(shape.tex_x(span.u), ty);
     }
 
     // paint(u, v, color) of pixel i, its alpha times the coverage a.
@@ -459,16 +491,11 @@ bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, c
 // Whether the row goes by runs: an upright quad's row (v the same all
 // along), blended, with finite inputs and the ordinary shape terms the runs
 // assume; otherwise it is shaded pixel by pixel.
-bool row_runs(const ShapeProgram& shape, const soft::Row& row) {
+bool row_runs(const ShapeTerms& terms, const soft::Row& row) {
     // Finite: x * 0 is a zero for a finite x and NaN otherwise, and a sum
-    // of zeros is a zero. Summed in pairs, without a branch per value.
-    const float* u = row.uniforms;
-    const auto zero = [](float x) { return x * 0.0f; };
-    const float uniforms_zero = ((zero(u[0]) + zero(u[1])) + (zero(u[2]) + zero(u[3]))) +
-                                ((zero(u[4]) + zero(u[5])) + (zero(u[6]) + zero(u[7])));
-    const bool finite = (uniforms_zero + (zero(row.u) + zero(row.du))) + zero(row.v) == 0.0f;
-    return row.dv == 0.0f && row.alpha_blend && finite && shape.blur > 0.0f &&
-           shape.squeeze_x != 0.0f && shape.squeeze_y != 0.0f;
+    // of zeros is a zero; no branch per value.
+    const bool finite = (row.u * 0.0f + row.du * 0.0f) + row.v * 0.0f == 0.0f;
+    return terms.runs && row.dv == 0.0f && row.alpha_blend && finite;
 }
 
 #if defined(ZED_RASTER_AVX2)
@@ -519,7 +546,9 @@ int walk_left(const soft::EdgeRow& edges, const RowPaint& paint, int low, int la
 //   (the same float operations give the same value): along the straight
 //   top and bottom edges, and across a soft shape's fading rows.
 void soft::shape_row(const Row& row) {
-    const ShapeProgram shape(row.uniforms);
+    std::optional<ShapeTerms> own;
+    const ShapeTerms& terms = terms_of(row, own);
+    const ShapeProgram& shape = terms.shape;
     const int count = row.count;
     uint8_t* const pixels = row.pixels;
     const auto u_at = [&row](int i) { return row.u + row.du * static_cast<float>(i); };
@@ -529,7 +558,7 @@ void soft::shape_row(const Row& row) {
         return {row.color.r + row.dcolor.r * k, row.color.g + row.dcolor.g * k,
                 row.color.b + row.dcolor.b * k, row.color.a + row.dcolor.a * k};
     };
-    if (!row_runs(shape, row)) {
+    if (!row_runs(terms, row)) {
         FragmentInput in;
         in.uniforms = row.uniforms;
         in.texture = row.texture;
@@ -543,7 +572,7 @@ void soft::shape_row(const Row& row) {
     }
     const float v = row.v;  // every pixel's, since dv is 0
     const float qy = shape.qy(v);
-    const RowPaint paint(shape, row);
+    const RowPaint paint(terms, row);
     // From both ends inward up to the middle, shading the pixels passed.
     int first = row.begin, last = count - 1;
 #if defined(ZED_RASTER_AVX2)
@@ -581,16 +610,18 @@ void soft::shape_row(const Row& row) {
 // as one run where both spans' color is the same all along.
 void soft::shape_pair(const Row& left, const Row& right) {
 #if defined(ZED_RASTER_AVX2)
-    const ShapeProgram shape(left.uniforms);
+    std::optional<ShapeTerms> own;
+    const ShapeTerms& terms = terms_of(left, own);
+    const ShapeProgram& shape = terms.shape;
     const float du = left.du;
     const auto u_at = [](const Row& row, int i) { return row.u + row.du * static_cast<float>(i); };
     const float junction_left = u_at(left, left.count - 1), junction_right = u_at(right, 0);
     if (soft::avx2::usable() && left.count - left.begin >= 4 && right.count >= 4 &&
-        row_runs(shape, left) && row_runs(shape, right) && right.du == du && du != 0.0f &&
+        row_runs(terms, left) && row_runs(terms, right) && right.du == du && du != 0.0f &&
         std::bit_cast<uint32_t>(left.v) == std::bit_cast<uint32_t>(right.v) &&
         (du > 0.0f ? junction_left <= junction_right : junction_left >= junction_right)) {
         const float qy = shape.qy(left.v);
-        const RowPaint paint_left(shape, left), paint_right(shape, right);
+        const RowPaint paint_left(terms, left), paint_right(terms, right);
         const soft::EdgeRow edges_left{left.u, du, shape.size_x, shape.edge_x, shape.radius,
                                        shape.stroke, shape.blur, qy};
         soft::EdgeRow edges_right = edges_left;
@@ -643,6 +674,13 @@ void soft::shape_pair(const Row& left, const Row& right) {
 #endif
     shape_row(left);
     shape_row(right);
+}
+
+void soft::shape_terms(const float* uniforms, const TextureSampler& texture, RowTerms* out) {
+    static_assert(sizeof(ShapeTerms) <= sizeof(RowTerms::bytes) &&
+                  alignof(ShapeTerms) <= alignof(RowTerms) &&
+                  std::is_trivially_destructible_v<ShapeTerms>);
+    new (out->bytes) ShapeTerms(uniforms, texture);
 }
 
 }  // namespace shell

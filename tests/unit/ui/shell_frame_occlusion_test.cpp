@@ -135,7 +135,8 @@ TEST(OpaqueInteriors, HoldOnlyPixelsWrittenTheSameOverAnything) {
             c.inside = {8, 20, 56, 28};
         }),
     };
-    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair);
+    shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row, shell::soft::shape_pair,
+                                 shell::soft::shape_terms);
     for (const InteriorCase& c : cases) {
         std::vector<uint8_t> texels(4 * 4 * 4);
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 53 + 7);

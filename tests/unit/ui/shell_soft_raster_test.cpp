@@ -415,7 +415,7 @@ class SoftFastPaths : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::soft::set_row_program(shell::shape_fragment, shell::soft::shape_row,
-                                     shell::soft::shape_pair);
+                                     shell::soft::shape_pair, shell::soft::shape_terms);
     }
 };
 
@@ -469,6 +469,36 @@ TEST_F(SoftFastPaths, ShapesMatchThePerPixelProgram) {
     for (const ShapeCase& c : cases) {
         const long diff = shape_difference(c, ++seed);
         EXPECT_EQ(diff, -1) << describe(c) << ": " << where(diff);
+    }
+}
+
+// A texture of one texel, or of none, gives the same color wherever it is
+// sampled, and the row form samples it once for the whole draw: tinted
+// texels and a texture without texels must still give the program's bytes.
+TEST_F(SoftFastPaths, OneColorTexturesMatchThePerPixelProgram) {
+    struct TexelCase {
+        const char* name;
+        std::vector<uint8_t> texels;
+        int width, height;
+    };
+    const TexelCase texel_cases[] = {
+        {"opaque texel", {40, 200, 90, 255}, 1, 1},
+        {"translucent texel", {250, 120, 10, 77}, 1, 1},
+        {"no texels", {}, 0, 0},
+    };
+    const ShapeCase shapes[] = {
+        {4.3f, 3.7f, 50.2f, 39.9f, 6, 0, 0, 0, 0, 0, 0, 1, 1, false, blue, blue, 1},
+        {4, 3, 50, 40, 6, 1, 0, 0, 0, 0, 0, 1, 1, false, half_red, half_red, 1},
+        {2, 2, 60, 44, 5, 0, 0, 6, 0, 0, 0, 1, 1, false, half_red, blue, 1},
+    };
+    uint32_t seed = 500;
+    for (const TexelCase& t : texel_cases) {
+        for (ShapeCase c : shapes) {
+            c.texture_w = t.width;
+            c.texture_h = t.height;
+            const long diff = shape_difference(c, ++seed, {}, &t.texels);
+            EXPECT_EQ(diff, -1) << t.name << ", " << describe(c) << ": " << where(diff);
+        }
     }
 }
 
