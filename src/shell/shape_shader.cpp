@@ -310,6 +310,11 @@ struct RowPaint {
     }
 };
 
+// `count` pixels set to the same four bytes.
+void fill_pixels(uint8_t* pixels, int count, const uint8_t* bytes) {
+    for (int k = 0; k < count; ++k) std::memcpy(pixels + k * 4, bytes, 4);
+}
+
 // The pixels [first, end) of an upright quad's row, which all have the
 // coverage a: each gets its color with alpha times a. A texture one texel
 // wide gives the same sample all along the row, and with a flat color the
@@ -339,14 +344,36 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, const RowPaint& p
             const FragmentColor one{light.r, light.g, light.b, light.a * a};
             const FragmentColor other{dark.r, dark.g, dark.b, dark.a * a};
             bool same = std::memcmp(&one, &other, sizeof one) == 0;
-            if (!same && one.a >= 1.0f && other.a >= 1.0f) {
-                uint8_t light_pixel[4] = {0, 0, 0, 255}, dark_pixel[4] = {0, 0, 0, 255};
+            const bool opaque = one.a >= 1.0f && other.a >= 1.0f;
+            uint8_t light_pixel[4] = {0, 0, 0, 255}, dark_pixel[4] = {0, 0, 0, 255};
+            if (!same && opaque) {
                 soft::blend_pixel(light_pixel, one, true, row.order);
                 soft::blend_pixel(dark_pixel, other, true, row.order);
                 same = std::memcmp(light_pixel, dark_pixel, 4) == 0;
             }
             if (same) {
                 soft::blend_run(pixels + first * 4, end - first, one, true, row.order);
+                return;
+            }
+            if (opaque) {
+                // Each cell's pixels are its square's bytes, whatever was
+                // there; board gives the light or the dark square's value.
+                const float light_board = shape.board(0.0f, 0.0f);
+                const float dark_board = shape.board(1.0f, 0.0f);
+                const CellSides sides = cell_sides(shape, row);
+                for (int i = first; i < end;) {
+                    const float gx = shape.cell_x(u_at(i));
+                    const int next = cell_run_end(shape, row, sides, i, end, gx);
+                    const float b = shape.board(gx, gy);
+                    if (b == light_board || b == dark_board) {
+                        fill_pixels(pixels + i * 4, next - i, b == light_board ? light_pixel : dark_pixel);
+                    } else {
+                        const FragmentColor o = shape.on_board(c, b);
+                        soft::blend_run(pixels + i * 4, next - i, {o.r, o.g, o.b, o.a * a}, true,
+                                        row.order);
+                    }
+                    i = next;
+                }
                 return;
             }
         }
