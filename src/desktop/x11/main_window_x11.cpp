@@ -7,7 +7,6 @@
 #include "desktop/header_press.h"
 #include "desktop/linux/shell_hit_area.h"
 #include "desktop/window_hit_test.h"
-#include "desktop/x11/pointer_watch_x11.h"
 #include "shell/image.h"
 #include "shell/window.h"
 
@@ -53,28 +52,17 @@ public:
     bool moved() {
         if (!tried_) open();
         if (!display_) return true;
-        // Only this class reads the connection, and it reads everything, so
-        // the socket alone tells whether events came: a sleep that watched
-        // it, or else one system call instead of Xlib's queue checks.
-        bool readable = readable_;
-        if (!watched_) {
-            pollfd socket{ConnectionNumber(display_), POLLIN, 0};
-            readable = poll(&socket, 1, 0) > 0;
-        }
-        watched_ = false;
-        if (!readable) return false;
-        while (XPending(display_) > 0) {
+        // Only this class reads the connection and it reads everything, so
+        // an empty socket means no events: one system call when idle.
+        pollfd socket{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0) return false;
+        // One read takes in all that came; the events themselves say nothing
+        // more.
+        for (int queued = XEventsQueued(display_, QueuedAfterReading); queued > 0; --queued) {
             XEvent event;
             XNextEvent(display_, &event);
         }
         return true;
-    }
-
-    int descriptor() const { return display_ ? ConnectionNumber(display_) : -1; }
-
-    void slept(bool readable) {
-        watched_ = true;
-        readable_ = readable;
     }
 
 private:
@@ -100,9 +88,6 @@ private:
 
     Display* display_ = nullptr;
     bool tried_ = false;
-    // A sleep watched the socket since the last call, and what it saw.
-    bool watched_ = false;
-    bool readable_ = false;
 };
 
 PointerMotionWatch g_pointer_motion;
@@ -232,10 +217,6 @@ shell::HitArea answer_hit_test(int x, int y) {
 
 }  // namespace
 
-int pointer_watch_descriptor() { return g_pointer_motion.descriptor(); }
-
-void pointer_watch_slept(bool readable) { g_pointer_motion.slept(readable); }
-
 // X11 has no title-bar styling: the window is borderless and draws its own
 // dark header.
 bool style_title_bar() { return main_window().window != 0; }
@@ -325,10 +306,20 @@ void close_window() {
 bool cursor_in_main_window() {
     const MainWindow w = main_window();
     if (!w.window) return g_cursor_inside;
-    // Asking the server is a round trip, about a third of an idle frame's
-    // cost: it is asked again only when the pointer moved, the window got
-    // an event (moved, resized, entered, left) or a while has passed.
+    // Asking the server is a round trip that sleeps until it answers: it is
+    // asked again only when the pointer moved, the window got an event
+    // (moved, resized, entered, left) or a while has passed. The motion is
+    // taken in every frame, so that it does not pile up.
     const bool pointer_moved = g_pointer_motion.moved();
+    // While the left or right button is held the frame follows the mouse
+    // whatever the answer (a drag), so it is not asked; the first frame after
+    // the release asks. A move or resize handed to the window manager still
+    // asks, to see its button come up.
+    if (!g_wm_drag_started &&
+        (shell::mouse_down(shell::MouseButton::left) || shell::mouse_down(shell::MouseButton::right))) {
+        g_cursor_measured = false;
+        return g_cursor_inside;
+    }
     const uint64_t events = shell::pointer_event_count();
     const double now = shell::clock();
     if (g_cursor_measured && !pointer_moved && events == g_cursor_events_at &&

@@ -3,13 +3,10 @@
 #include "desktop/desktop.h"
 #include "desktop/pacing.h"
 #include "desktop/refresh_rate.h"
-#include "desktop/x11/pointer_watch_x11.h"
 #include "shell/window.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-
-#include <poll.h>
 
 #include <cerrno>
 #include <ctime>
@@ -97,6 +94,8 @@ double setup_frame_pacing() {
         [&] { return modes.current; });
 }
 
+// One sleep to an absolute deadline, so that a frame wakes up once: a wake-up
+// costs more CPU than all the other system calls of an idle frame.
 void pace_frame(double refresh_rate, double frame_start) {
     const int64_t wait = pacing_wait_ns(refresh_rate, frame_start, shell::clock());
     if (wait < 0) return;
@@ -105,31 +104,6 @@ void pace_frame(double refresh_rate, double frame_start) {
     const int64_t ns = static_cast<int64_t>(now.tv_nsec) + wait;
     const timespec until{now.tv_sec + static_cast<time_t>(ns / 1000000000),
                          static_cast<long>(ns % 1000000000)};
-    // The sleep watches the pointer watch's connection: pointer motion ends
-    // the watching, not the sleep.
-    const int watched = pointer_watch_descriptor();
-    if (watched >= 0) {
-        pollfd socket{watched, POLLIN, 0};
-        // Only a sleep that watched reports; a deadline already passed leaves
-        // the watch to look for itself.
-        bool watching = false;
-        while (true) {
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const int64_t left = (until.tv_sec - now.tv_sec) * 1000000000 + (until.tv_nsec - now.tv_nsec);
-            if (left <= 0) {
-                if (watching) pointer_watch_slept(false);
-                return;
-            }
-            const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-            const int ready = ppoll(&socket, 1, &timeout, nullptr);
-            watching = true;
-            if (ready > 0) {
-                pointer_watch_slept(true);
-                break;
-            }
-            if (ready < 0 && errno != EINTR) break;
-        }
-    }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
