@@ -37,6 +37,12 @@ constexpr size_t button_count = static_cast<size_t>(MouseButton::count);
 constexpr size_t cursor_count = 8;
 // How long the window may take to show before the program gives up.
 constexpr double show_timeout_seconds = 10;
+// The longest SDL's event pump is left out on X11 while no event comes.
+constexpr double quiet_pump_seconds = 0.1;
+// How long after an event the pump runs every frame: SDL follows some events
+// with work of its own a little later (a focus change it defers by 0.2 s, an
+// input method's answer to a key).
+constexpr double busy_pump_seconds = 0.5;
 
 struct ContextRequest {
     const char* name;
@@ -75,6 +81,10 @@ struct WindowShell {
     SubBufferPresent sub_present;
     int kept_w = 0, kept_h = 0;
     bool quit_requested = false;
+
+    // When SDL's event pump last ran, and when it last brought an event.
+    double last_pump = 0;
+    double last_pumped_event = 0;
 
     uint64_t clock_start = 0;
     bool clock_started = false;
@@ -317,6 +327,31 @@ bool try_software(const WindowConfig& config, std::string* error) {
     s.window = nullptr;
     s.software = false;
     return false;
+}
+
+// SDL's event pump looks at the X server with four socket reads and much
+// locking inside Xlib even when nothing came. Once no event has come for
+// busy_pump_seconds it is left out while a cheaper look finds no event, but
+// never for longer than quiet_pump_seconds: the pump also does work of its
+// own that comes due with time (keeping the screen saver off, input method
+// messages, turning a signal into a quit).
+bool window_system_may_have_events(double now) {
+#if defined(__linux__)
+    Display* display = s.window ? static_cast<Display*>(native_window().x11_display) : nullptr;
+    if (!display) return true;
+    if (now - s.last_pumped_event >= busy_pump_seconds && now - s.last_pump < quiet_pump_seconds) {
+        // This sends what the program asked of the server, as the pump would,
+        // and takes in what came: also events that another reader of the
+        // connection left in xcb's queue, past Xlib's (a GL driver, or the
+        // wait for a reply that read events arriving after it). One read of
+        // the socket when nothing did.
+        if (XEventsQueued(display, QueuedAfterFlush) == 0) return false;
+    }
+    s.last_pump = now;
+#else
+    (void)now;
+#endif
+    return true;
 }
 
 // Shows what the last frame changed, drawn into the window surface itself.
@@ -681,8 +716,13 @@ bool pump_events() {
     if (!s.window && SDL_WasInit(SDL_INIT_VIDEO) == 0) return !s.quit_requested;
 
     overlay_upkeep();
+    const double pump_start = clock();
+    const bool pumped = window_system_may_have_events(pump_start);
+    if (pumped) SDL_PumpEvents();
+    bool any_event = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        any_event = true;
         if (overlay_takes_event(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
@@ -763,6 +803,7 @@ bool pump_events() {
                 break;
         }
     }
+    if (pumped && any_event) s.last_pumped_event = pump_start;
     if (s.window) update_framebuffer_size();
     return !s.quit_requested;
 }
