@@ -107,6 +107,25 @@ void first_chart_frame(benchmark::State& state, AppState& app, ChartFillAt fill)
     report_draw_counts(state, drawn);
 }
 
+// The frame loop's own work around an idle frame: the event pump and the
+// cursor test, at the display's pace (the pacing wait and the frame itself
+// run untimed in between), so that their caches are as cold as in the
+// program.
+void idle_loop(benchmark::State& state, AppState& app) {
+    settle(app, ColorFormat::RGBA);
+    for (auto _ : state) {
+        state.PauseTiming();
+        desktop::pace_frame(app.window.refresh_rate, app.frame.start);
+        state.ResumeTiming();
+        shell::pump_events();
+        benchmark::DoNotOptimize(desktop::cursor_in_main_window());
+        state.PauseTiming();
+        run_frame(app);
+        shell::end_frame();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +144,10 @@ int main(int argc, char** argv) {
                                  [&a](benchmark::State& s) { idle_frame_cold(s, a); })
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(200);
+    benchmark::RegisterBenchmark("frame/idle_loop", [&a](benchmark::State& s) { idle_loop(s, a); })
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(300);
     struct DragCase {
         const char* name;
         ColorFormat format;
