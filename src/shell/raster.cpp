@@ -264,7 +264,8 @@ void next_row(EdgeWalk* walk) {
 struct TriangleRows {
     int64_t first_x = 0, last_x = 0;
     int64_t from_y = 0, to_y = 0;  // the rows drawn, within the limit
-    EdgeWalk walks[3];             // at the next row
+    EdgeWalk walks[3];             // at the next row: the edges that move along it
+    int walk_count = 0;
     Planes planes;
     bool flat_color = true, solid = false, needs_uv = false;
     FragmentColor flat;
@@ -306,8 +307,26 @@ bool setup_triangle(const Target& target, const Draw& d, const DrawRows& rows, c
     t.to_y = std::min<int64_t>(last_y, int64_t{d.limit.y1} - 1);
     if (t.from_y > t.to_y) return false;
 
+    // An edge that is the same on every row is applied once: a vertical one
+    // bounds the pixels of every row, a horizontal one the rows (it keeps
+    // the rows where at_origin + row * step_y >= 0). The others are walked.
     const Edge edges[3] = {make_edge(p[0], p[1]), make_edge(p[1], p[2]), make_edge(p[2], p[0])};
-    for (int i = 0; i < 3; ++i) t.walks[i] = start_walk(edges[i], t.from_y);
+    const Edge* walked[3];
+    t.walk_count = 0;
+    for (const Edge& edge : edges) {
+        if (edge.step_x == 0) {  // step_y != 0: the triangle has an area
+            if (edge.step_y > 0)
+                t.from_y = std::max(t.from_y, ceil_div(-edge.at_origin, edge.step_y));
+            else
+                t.to_y = std::min(t.to_y, floor_div(edge.at_origin, -edge.step_y));
+        } else if (edge.step_y == 0) {
+            narrow_span(start_walk(edge, 0), &t.first_x, &t.last_x);
+        } else {
+            walked[t.walk_count++] = &edge;
+        }
+    }
+    if (t.first_x > t.last_x || t.from_y > t.to_y) return false;
+    for (int i = 0; i < t.walk_count; ++i) t.walks[i] = start_walk(*walked[i], t.from_y);
 
     double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
@@ -358,9 +377,9 @@ bool setup_triangle(const Target& target, const Draw& d, const DrawRows& rows, c
 void next_span(TriangleRows& t, int64_t* lo, int64_t* hi) {
     *lo = t.first_x;
     *hi = t.last_x;
-    for (EdgeWalk& walk : t.walks) {
-        narrow_span(walk, lo, hi);
-        next_row(&walk);
+    for (int i = 0; i < t.walk_count; ++i) {
+        narrow_span(t.walks[i], lo, hi);
+        next_row(&t.walks[i]);
     }
 }
 

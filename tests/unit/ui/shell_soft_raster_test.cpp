@@ -156,6 +156,9 @@ TEST(SoftRaster, TrianglesCoverThePixelsTheirEdgesHold) {
         {"clockwise", {2.1f, 7.9f, 21.6f}, {2.2f, 20.7f, 5.3f}},
         {"sliver", {1.1f, 22.9f, 22.95f}, {11.05f, 11.4f, 11.9f}},
         {"far off, crossing", {-900.3f, 1000.6f, 12.2f}, {-700.1f, 400.9f, 23.7f}},
+        {"upright edges on centres", {2.5f, 20.5f, 2.5f}, {1.5f, 1.5f, 21.5f}},
+        {"upright edges, other corner", {20.5f, 20.5f, 3.2f}, {2.5f, 19.5f, 19.5f}},
+        {"upright edges off the top left", {-10.5f, 15.7f, -10.5f}, {-8.5f, -8.5f, 15.3f}},
     };
     const auto snap = [](float v) { return std::llround(static_cast<double>(v) * 256); };
     for (const TriangleCase& c : cases) {
