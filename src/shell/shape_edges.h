@@ -1,7 +1,10 @@
 // The shape shader's coverage at a row's edges, eight pixels at a time: the
 // row form (shape_shader.cpp) walks in from both ends of a span to the run
-// of pixels that share one coverage, and shades the pixels it passes.
+// of pixels that share one coverage, and shades the pixels it passes. Also
+// the cells of an opaque checkerboard row, eight pixels at a time.
 #pragma once
+
+#include <cstdint>
 
 #include "shell/raster_fast.h"
 
@@ -17,6 +20,14 @@ struct EdgeRow {
     float qy = 0;
 };
 
+// A row over the shape's checkerboard: u as in EdgeRow, the shape's
+// u_size.x and u_checker, and the row's cell along y.
+struct CheckerRow {
+    float u = 0, du = 0;
+    float size_x = 0, checker = 1;
+    float gy = 0;
+};
+
 #if defined(ZED_RASTER_AVX2)
 namespace avx2 {
 
@@ -30,6 +41,16 @@ unsigned edge_coverage(const EdgeRow& row, int left, int right, float* coverage)
 // q.y (its own u): the two spans of a quad's row.
 unsigned edge_coverage(const EdgeRow& left_row, int left, const EdgeRow& right_row, int right,
                        float* coverage);
+
+// Pixels from `first` up to `end` of a row over a checkerboard whose light
+// and dark squares give the pixels `light` and `dark` whatever was there:
+// pixel i's cell is floor_exact(u * size_x / checker) with u = row.u +
+// row.du * float(i), and it is light where the board of that cell and the
+// row's cell gy is 1, dark where it is 0.76, as the shape program works the
+// board out. Stops before the first eight pixels that hold a board of
+// neither value and gives where it stopped (end when it did not).
+int checker_pixels(const CheckerRow& row, int first, int end, const uint8_t* light,
+                   const uint8_t* dark, uint8_t* pixels);
 
 }  // namespace avx2
 #endif

@@ -10,6 +10,8 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace shell::soft::avx2 {
 
@@ -57,6 +59,44 @@ __attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int l
 __attribute__((target("avx2"))) unsigned edge_coverage(const EdgeRow& row, int left, int right,
                                                        float* coverage) {
     return edge_coverage(row, left, row, right, coverage);
+}
+
+__attribute__((target("avx2"))) int checker_pixels(const CheckerRow& row, int first, int end,
+                                                   const uint8_t* light, const uint8_t* dark,
+                                                   uint8_t* pixels) {
+    uint32_t light_word, dark_word;
+    std::memcpy(&light_word, light, 4);
+    std::memcpy(&dark_word, dark, 4);
+    const __m256i light_words = _mm256_set1_epi32(static_cast<int>(light_word));
+    const __m256i dark_words = _mm256_set1_epi32(static_cast<int>(dark_word));
+    const __m256 u0 = _mm256_set1_ps(row.u), du = _mm256_set1_ps(row.du);
+    const __m256 size_x = _mm256_set1_ps(row.size_x), checker = _mm256_set1_ps(row.checker);
+    const __m256 gy = _mm256_set1_ps(row.gy), two = _mm256_set1_ps(2.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = first; i < end; i += 8) {
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
+        // cell_x: floor_exact(u * size_x / checker), which is floor's value
+        const __m256 u = _mm256_add_ps(u0, _mm256_mul_ps(du, _mm256_cvtepi32_ps(index)));
+        const __m256 gx = _mm256_floor_ps(_mm256_div_ps(_mm256_mul_ps(u, size_x), checker));
+        // board: k = (gx + gy) - 2 * floor_exact((gx + gy) / 2); 1 at k = 0, 0.76 at k = 1
+        const __m256 s = _mm256_add_ps(gx, gy);
+        const __m256 k = _mm256_sub_ps(s, _mm256_mul_ps(two, _mm256_floor_ps(_mm256_div_ps(s, two))));
+        const __m256 is_light = _mm256_cmp_ps(k, zero, _CMP_EQ_OQ);
+        const __m256 is_dark = _mm256_cmp_ps(k, one, _CMP_EQ_OQ);
+        const int n = std::min(8, end - i);
+        const unsigned wanted = (1u << n) - 1;
+        if ((static_cast<unsigned>(_mm256_movemask_ps(_mm256_or_ps(is_light, is_dark))) & wanted) != wanted)
+            return i;
+        const __m256i words = _mm256_blendv_epi8(dark_words, light_words, _mm256_castps_si256(is_light));
+        __m256i* const out = reinterpret_cast<__m256i*>(pixels + static_cast<size_t>(i) * 4);
+        if (n == 8)
+            _mm256_storeu_si256(out, words);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out),
+                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes), words);
+    }
+    return end;
 }
 
 }  // namespace shell::soft::avx2

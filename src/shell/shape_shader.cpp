@@ -360,8 +360,16 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, const RowPaint& p
                 // there; board gives the light or the dark square's value.
                 const float light_board = shape.board(0.0f, 0.0f);
                 const float dark_board = shape.board(1.0f, 0.0f);
+                int from = first;
+#if defined(ZED_RASTER_AVX2)
+                if (soft::avx2::usable()) {
+                    const soft::CheckerRow cells{row.u, row.du, shape.size_x, shape.checker, gy};
+                    from = soft::avx2::checker_pixels(cells, first, end, light_pixel, dark_pixel,
+                                                      pixels);
+                }
+#endif
                 const CellSides sides = cell_sides(shape, row);
-                for (int i = first; i < end;) {
+                for (int i = from; i < end;) {
                     const float gx = shape.cell_x(u_at(i));
                     const int next = cell_run_end(shape, row, sides, i, end, gx);
                     const float b = shape.board(gx, gy);
