@@ -15,14 +15,15 @@
 #include "shell/gfx.h"
 #include "shell/window.h"
 
-// Opens a 520 x 330 window on the renderer and runs startup; nothing (and a
-// message naming the program) when either fails.
-inline std::unique_ptr<AppState> open_bench_window(const char* program, shell::Renderer renderer) {
+// Opens a window (520 x 330 unless told) on the renderer and runs startup;
+// nothing (and a message naming the program) when either fails.
+inline std::unique_ptr<AppState> open_bench_window(const char* program, shell::Renderer renderer,
+                                                   int width = 520, int height = 330) {
     desktop::init_desktop();
     shell::WindowConfig config;
     config.title = std::string("Zedudoz ") + program;
-    config.width = 520;
-    config.height = 330;
+    config.width = width;
+    config.height = height;
     config.renderer = renderer;
     std::string error;
     if (!shell::open_window(config, &error)) {

@@ -2,9 +2,9 @@
 # Builds the benchmarks in Release at -O2 and runs them with repetitions, so
 # that the median and the spread show. Usage: scripts/bench.sh [group]
 # where group is the first part of the benchmark names (for example "color",
-# or "frame" for one frame of the window's own work and for the software
-# renderer's drawing of a whole frame, which open a window on a private Xvfb
-# display, or "idle" for the program's idle CPU, startup time
+# or "frame" for one frame of the window's own work, for the software
+# renderer's drawing of a whole frame and for the end of a drag frame on
+# Mesa's software GL, which open a window on a private Xvfb display, or "idle" for the program's idle CPU, startup time
 # and memory next to gcolor3 and Gpick, or "drag" for a drag of the OKLCH
 # lightness slider at four window sizes next to gcolor3's drag in its
 # triangle, on the software renderer and on OpenGL; the last two install what
@@ -60,7 +60,7 @@ esac
 
 configure
 
-cmake --build "$build" -j8 --target zedudoz_bench bench_frame bench_soft_frame
+cmake --build "$build" -j8 --target zedudoz_bench bench_frame bench_soft_frame bench_gl_frame
 
 options="--benchmark_repetitions=10 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true"
 
@@ -80,6 +80,9 @@ if [ -z "$group" ] || [ "$group" = frame ]; then
     "$root/tests/with_xvfb.sh" ./bench_frame $options
     # shellcheck disable=SC2086
     "$root/tests/with_xvfb.sh" ./bench_soft_frame $options
+    # On OpenGL where that is Mesa's software driver (llvmpipe).
+    # shellcheck disable=SC2086
+    LIBGL_ALWAYS_SOFTWARE=1 "$root/tests/with_xvfb.sh" ./bench_gl_frame $options
 fi
 
 if [ -z "$group" ]; then
