@@ -190,6 +190,14 @@ struct NativeWindow {
     void* win32_hwnd = nullptr;
 };
 NativeWindow native_window();
+// A descriptor of the desktop layer's (its own connection to the window
+// system) that the event pump polls together with the window's connection
+// when it looks for events itself, so that a quiet frame needs one system
+// call for both; -1 for none.
+void set_input_watch(int descriptor);
+// Whether the watched descriptor may have data: false only when this frame's
+// pump polled it and found none.
+bool input_watch_may_be_readable();
 
 // Frames presented (swapped to the screen) and frames ended since start, for
 // tests. With ZED_DEBUG_FRAME_STATS=1 in the environment close_window prints

@@ -22,6 +22,7 @@
 #include <SDL_syswm.h>
 #if defined(__linux__)
 #include <X11/Xlib.h>
+#include <poll.h>
 #endif
 #if defined(_WIN32)
 #include <windows.h>
@@ -85,6 +86,18 @@ struct WindowShell {
     // When SDL's event pump last ran, and when it last brought an event.
     double last_pump = 0;
     double last_pumped_event = 0;
+    // Xlib's next request number and the last one it knows the server
+    // processed, when it last found the connection empty (0: not since the
+    // last pump).
+    unsigned long quiet_request = 0;
+    unsigned long quiet_read = 0;
+    // set_input_watch's descriptor, and whether this frame's pump polled it
+    // and found it empty.
+    int input_watch = -1;
+    bool input_watch_quiet = false;
+    // The program asked SDL for a change of the window's size or state since
+    // the framebuffer size was last taken.
+    bool window_change_asked = true;
 
     uint64_t clock_start = 0;
     bool clock_started = false;
@@ -123,6 +136,9 @@ struct WindowShell {
     // native_window's answer and the window it belongs to.
     NativeWindow native;
     SDL_Window* native_window = nullptr;
+    // window_system's answer and the window it belongs to.
+    WindowSystem window_system = WindowSystem::none;
+    SDL_Window* window_system_of = nullptr;
 };
 
 WindowShell s;
@@ -311,6 +327,7 @@ bool try_software(const WindowConfig& config, std::string* error) {
         *error = std::string("software: no window surface: ") + SDL_GetError();
         SDL_DestroyWindow(s.window);
         s.native_window = nullptr;
+        s.window_system_of = nullptr;
         s.window = nullptr;
         return false;
     }
@@ -324,6 +341,7 @@ bool try_software(const WindowConfig& config, std::string* error) {
     *error = "software: " + gfx_error;
     SDL_DestroyWindow(s.window);
     s.native_window = nullptr;
+    s.window_system_of = nullptr;
     s.window = nullptr;
     s.software = false;
     return false;
@@ -340,13 +358,30 @@ bool window_system_may_have_events(double now) {
     Display* display = s.window ? static_cast<Display*>(native_window().x11_display) : nullptr;
     if (!display) return true;
     if (now - s.last_pumped_event >= busy_pump_seconds && now - s.last_pump < quiet_pump_seconds) {
+        // With the software renderer only Xlib reads the connection. When it
+        // has neither sent a request nor read a reply since it last found
+        // the connection empty, it has read nothing since either: an empty
+        // queue and an empty socket mean no event, one poll.
+        if (s.software && s.quiet_request == XNextRequest(display) &&
+            s.quiet_read == XLastKnownRequestProcessed(display) && QLength(display) == 0) {
+            pollfd sockets[2] = {{ConnectionNumber(display), POLLIN, 0}, {s.input_watch, POLLIN, 0}};
+            const nfds_t count = s.input_watch >= 0 ? 2 : 1;
+            if (poll(sockets, count, 0) >= 0) {
+                s.input_watch_quiet = count == 2 && sockets[1].revents == 0;
+                if (sockets[0].revents == 0) return false;
+            }
+        }
         // This sends what the program asked of the server, as the pump would,
         // and takes in what came: also events that another reader of the
         // connection left in xcb's queue, past Xlib's (a GL driver, or the
-        // wait for a reply that read events arriving after it). One read of
-        // the socket when nothing did.
-        if (XEventsQueued(display, QueuedAfterFlush) == 0) return false;
+        // wait for a reply that read events arriving after it).
+        if (XEventsQueued(display, QueuedAfterFlush) == 0) {
+            s.quiet_request = XNextRequest(display);
+            s.quiet_read = XLastKnownRequestProcessed(display);
+            return false;
+        }
     }
+    s.quiet_request = 0;
     s.last_pump = now;
 #else
     (void)now;
@@ -556,6 +591,7 @@ bool try_context(const WindowConfig& config, const ContextRequest& request, std:
     if (s.context) SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     s.native_window = nullptr;
+    s.window_system_of = nullptr;
     s.context = nullptr;
     s.window = nullptr;
     return false;
@@ -655,6 +691,7 @@ bool open_window(const WindowConfig& config, std::string* error) {
     for (size_t i = 0; i < cursor_count; ++i) s.cursors[i] = SDL_CreateSystemCursor(shapes[i]);
     s.current_cursor = -1;
     s.quit_requested = false;
+    s.window_change_asked = true;
     s.chars.reserve(64);
     std::string show_error;
     if (!show_window(&show_error)) {
@@ -691,6 +728,7 @@ void close_window() {
     if (s.context) SDL_GL_DeleteContext(s.context);
     SDL_DestroyWindow(s.window);
     s.native_window = nullptr;
+    s.window_system_of = nullptr;
     s.context = nullptr;
     s.window = nullptr;
     s.software = false;
@@ -716,6 +754,7 @@ bool pump_events() {
     if (!s.window && SDL_WasInit(SDL_INIT_VIDEO) == 0) return !s.quit_requested;
 
     overlay_upkeep();
+    s.input_watch_quiet = false;
     const double pump_start = clock();
     const bool pumped = window_system_may_have_events(pump_start);
     if (pumped) SDL_PumpEvents();
@@ -804,7 +843,13 @@ bool pump_events() {
         }
     }
     if (pumped && any_event) s.last_pumped_event = pump_start;
-    if (s.window) update_framebuffer_size();
+    // SDL learns of a new size or scale from events only, or from a change
+    // the program asked for.
+    if (s.window && (any_event || s.window_change_asked || s.surface_replaced ||
+                     (s.software && !s.lent_surface))) {
+        s.window_change_asked = false;
+        update_framebuffer_size();
+    }
     return !s.quit_requested;
 }
 
@@ -861,20 +906,27 @@ float display_scale() {
 }
 
 WindowSystem window_system() {
+    // Asked several times a frame; the driver stays the window's.
+    if (s.window && s.window_system_of == s.window) return s.window_system;
     const char* driver = s.window ? SDL_GetCurrentVideoDriver() : nullptr;
     if (!driver) return WindowSystem::none;
     const std::string_view name = driver;
-    if (name == "x11") return WindowSystem::x11;
-    if (name == "wayland") return WindowSystem::wayland;
-    if (name == "windows") return WindowSystem::windows;
-    return WindowSystem::other;
+    WindowSystem system = WindowSystem::other;
+    if (name == "x11") system = WindowSystem::x11;
+    else if (name == "wayland") system = WindowSystem::wayland;
+    else if (name == "windows") system = WindowSystem::windows;
+    s.window_system = system;
+    s.window_system_of = s.window;
+    return system;
 }
 
 void minimize_window() {
+    s.window_change_asked = true;
     if (s.window) SDL_MinimizeWindow(s.window);
 }
 
 void toggle_maximized() {
+    s.window_change_asked = true;
     if (!s.window) return;
     if (window_maximized())
         SDL_RestoreWindow(s.window);
@@ -911,6 +963,7 @@ bool window_maximized() {
 }
 
 void set_window_size(int width, int height) {
+    s.window_change_asked = true;
     if (s.window) SDL_SetWindowSize(s.window, std::max(width, 1), std::max(height, 1));
 }
 
@@ -922,6 +975,7 @@ void set_window_icons(std::vector<Image> icons) {
 }
 
 void set_window_bordered(bool bordered) {
+    s.window_change_asked = true;
     if (s.window) SDL_SetWindowBordered(s.window, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -1000,6 +1054,10 @@ NativeWindow native_window() {
     s.native_window = s.window;
     return native;
 }
+
+void set_input_watch(int descriptor) { s.input_watch = descriptor; }
+
+bool input_watch_may_be_readable() { return !s.input_watch_quiet; }
 
 uint64_t presented_frames() { return s.presented_frames; }
 

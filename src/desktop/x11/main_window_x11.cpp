@@ -53,7 +53,9 @@ public:
         if (!tried_) open();
         if (!display_) return true;
         // Only this class reads the connection and it reads everything, so
-        // an empty socket means no events: one system call when idle.
+        // an empty socket means no events: the shell's event pump may have
+        // looked already, else one system call.
+        if (!shell::input_watch_may_be_readable()) return false;
         pollfd socket{ConnectionNumber(display_), POLLIN, 0};
         if (poll(&socket, 1, 0) <= 0) return false;
         // One read takes in all that came; the events themselves say nothing
@@ -84,6 +86,7 @@ private:
             return;
         }
         XSync(display_, False);
+        shell::set_input_watch(ConnectionNumber(display_));
     }
 
     Display* display_ = nullptr;
@@ -95,6 +98,8 @@ PointerMotionWatch g_pointer_motion;
 bool g_cursor_measured = false;
 double g_cursor_measured_at = 0;
 uint64_t g_cursor_events_at = 0;
+// When the pointer watch's motion was last taken in.
+double g_motion_taken_at = 0;
 // Warps by other programs move the pointer without raw motion; outside our
 // window nothing else reports them.
 constexpr double cursor_recheck_seconds = 0.25;
@@ -306,22 +311,28 @@ void close_window() {
 bool cursor_in_main_window() {
     const MainWindow w = main_window();
     if (!w.window) return g_cursor_inside;
-    // Asking the server is a round trip that sleeps until it answers: it is
-    // asked again only when the pointer moved, the window got an event
-    // (moved, resized, entered, left) or a while has passed. The motion is
-    // taken in every frame, so that it does not pile up.
-    const bool pointer_moved = g_pointer_motion.moved();
+    const double now = shell::clock();
     // While the left or right button is held the frame follows the mouse
     // whatever the answer (a drag), so it is not asked; the first frame after
-    // the release asks. A move or resize handed to the window manager still
-    // asks, to see its button come up.
+    // the release asks. The watch's motion is only taken in now and then, so
+    // that it does not pile up. A move or resize handed to the window manager
+    // still asks, to see its button come up.
     if (!g_wm_drag_started &&
         (shell::mouse_down(shell::MouseButton::left) || shell::mouse_down(shell::MouseButton::right))) {
+        if (now - g_motion_taken_at >= cursor_recheck_seconds) {
+            g_pointer_motion.moved();
+            g_motion_taken_at = now;
+        }
         g_cursor_measured = false;
         return g_cursor_inside;
     }
+    // Asking the server is a round trip that sleeps until it answers: it is
+    // asked again only when the pointer moved, the window got an event
+    // (moved, resized, entered, left) or a while has passed. The motion is
+    // taken in every frame here.
+    const bool pointer_moved = g_pointer_motion.moved();
+    g_motion_taken_at = now;
     const uint64_t events = shell::pointer_event_count();
-    const double now = shell::clock();
     if (g_cursor_measured && !pointer_moved && events == g_cursor_events_at &&
         now - g_cursor_measured_at < cursor_recheck_seconds)
         return g_cursor_inside;
