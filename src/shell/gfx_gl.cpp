@@ -129,9 +129,13 @@ struct GlState {
     std::vector<GlMaterial> materials;
     // By slot, on a software driver: a shape material's inside program.
     std::vector<GlMaterial> insides;
+    // By slot, on a software driver: the material and its inside program
+    // for a texture whose every texel is opaque white (white_source).
+    std::vector<GlMaterial> white_materials, white_insides;
     std::vector<GLuint> textures;  // by slot; 0 for a free slot
-    // By slot, on a software driver: every texel's alpha is 255.
-    std::vector<bool> opaque_textures;
+    // By slot, on a software driver: every texel's alpha is 255; every
+    // texel is opaque white.
+    std::vector<bool> opaque_textures, white_textures;
     KeptFrames kept;
     // The quad and program of draw_fill, made on a software driver.
     GLuint fill_program = 0;
@@ -321,24 +325,46 @@ bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
                         std::string* error) {
     GlMaterial material;
     if (!make_material(fragment_source, uniforms, alpha_blend, &material, error)) return false;
-    GlMaterial inside;
-    if (material.shape && gl_state.kept.software_driver) {
-        const std::string source = shape_inside_source(fragment_source);
-        std::string inside_error;
-        if (!source.empty())
-            make_material(source.c_str(), uniforms, alpha_blend, &inside, &inside_error);
+    // On a software driver, faster programs for some draws; where one
+    // cannot be made its program stays 0 and the material's own is used.
+    // White variants only of the default material and the shape shader:
+    // llvmpipe runs some programs without texture lookups through a
+    // fixed-point path of its own, which drew a test material's uv.y as 0;
+    // these two use operations that path does not take.
+    GlMaterial inside, white, white_inside;
+    const bool whitened = fragment_source == default_fragment_source || material.shape;
+    if (gl_state.kept.software_driver) {
+        const std::string inside_source =
+            material.shape ? shape_inside_source(fragment_source) : std::string();
+        std::string unused_error;
+        if (!inside_source.empty())
+            make_material(inside_source.c_str(), uniforms, alpha_blend, &inside, &unused_error);
+        const std::string white_fragment = whitened ? white_source(fragment_source) : std::string();
+        if (!white_fragment.empty() &&
+            make_material(white_fragment.c_str(), uniforms, alpha_blend, &white, &unused_error))
+            white.shape = material.shape;
+        const std::string white_inside_source =
+            whitened && inside.program ? white_source(inside_source.c_str()) : std::string();
+        if (!white_inside_source.empty())
+            make_material(white_inside_source.c_str(), uniforms, alpha_blend, &white_inside,
+                          &unused_error);
     }
     const size_t count = std::max(gl_state.materials.size(), static_cast<size_t>(slot) + 1);
-    gl_state.materials.resize(count);
-    gl_state.insides.resize(count);
-    if (gl_state.insides[slot].program) gl::glDeleteProgram(gl_state.insides[slot].program);
+    for (auto* materials : {&gl_state.materials, &gl_state.insides, &gl_state.white_materials,
+                            &gl_state.white_insides}) {
+        materials->resize(count);
+        if ((*materials)[slot].program) gl::glDeleteProgram((*materials)[slot].program);
+    }
     gl_state.materials[slot] = std::move(material);
     gl_state.insides[slot] = std::move(inside);
+    gl_state.white_materials[slot] = std::move(white);
+    gl_state.white_insides[slot] = std::move(white_inside);
     return true;
 }
 
 void gl_shutdown() {
-    for (const auto* materials : {&gl_state.materials, &gl_state.insides})
+    for (const auto* materials : {&gl_state.materials, &gl_state.insides,
+                                  &gl_state.white_materials, &gl_state.white_insides})
         for (const GlMaterial& material : *materials)
             if (material.program) gl::glDeleteProgram(material.program);
     for (const GLuint texture : gl_state.textures)
@@ -463,14 +489,25 @@ bool all_opaque(const uint8_t* rgba, size_t texels) {
     return bytes[3] == 255;
 }
 
+bool all_white(const uint8_t* rgba, size_t texels) {
+    return std::all_of(rgba, rgba + texels * 4, [](uint8_t byte) { return byte == 255; });
+}
+
 // Where a draw is known opaque, a software driver can leave blending off and
-// not read the pixels under it.
+// not read the pixels under it; where its texture is white, it need not
+// sample it.
 void note_opacity(int slot, bool whole, const uint8_t* rgba, size_t texels) {
     if (!gl_state.kept.software_driver) return;
     auto& opaque = gl_state.opaque_textures;
-    if (opaque.size() <= static_cast<size_t>(slot)) opaque.resize(static_cast<size_t>(slot) + 1);
+    auto& white = gl_state.white_textures;
+    if (opaque.size() <= static_cast<size_t>(slot)) {
+        opaque.resize(static_cast<size_t>(slot) + 1);
+        white.resize(static_cast<size_t>(slot) + 1);
+    }
     const bool rows_opaque = rgba && all_opaque(rgba, texels);
+    const bool rows_white = rows_opaque && all_white(rgba, texels);
     opaque[slot] = whole ? rows_opaque : opaque[slot] && rows_opaque;
+    white[slot] = whole ? rows_white : white[slot] && rows_white;
 }
 
 void gl_create_texture(int slot, int width, int height, const uint8_t* rgba) {
@@ -837,7 +874,17 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
                 blend = material.alpha_blend;
             }
         };
-        const auto use = [&](int slot) { bind(gl_state.materials[slot], slot == command.material); };
+        // With a white texture the white variants, which do not sample it.
+        const bool white = static_cast<size_t>(command.texture) < gl_state.white_textures.size() &&
+                           gl_state.white_textures[command.texture];
+        const auto variant = [white](std::vector<GlMaterial>& materials,
+                                     std::vector<GlMaterial>& whites, int slot) -> GlMaterial& {
+            return white && whites[slot].program ? whites[slot] : materials[slot];
+        };
+        const auto use = [&](int slot) {
+            bind(variant(gl_state.materials, gl_state.white_materials, slot),
+                 slot == command.material);
+        };
         const auto draw_indices = [&](uint32_t offset, uint32_t count) {
             gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                                reinterpret_cast<const void*>(offset * sizeof(uint16_t)));
@@ -859,7 +906,7 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             const PixelRect part = intersection(area, item.box);
             if (part.empty()) continue;
             ShapeSplit split;
-            GlMaterial& inside = gl_state.insides[command.material];
+            GlMaterial& inside = variant(gl_state.insides, gl_state.white_insides, command.material);
             if (!split_shape(frame, command, item, inside.program != 0, &split)) {
                 use(command.material);
                 scissor_for(command, part);
@@ -1011,6 +1058,28 @@ std::string shape_inside_source(const char* shape_source) {
     const size_t stroke_at = text.find(stroke);
     if (stroke_at == std::string::npos) return {};
     text.erase(stroke_at, stroke.size());
+    return text;
+}
+
+// The source with every texture lookup replaced by opaque white. Where every
+// texel is opaque white a lookup gives exactly 1.0 in every channel, so the
+// colors are the same without sampling. Empty when the source samples
+// nothing or a lookup's parentheses do not close.
+std::string white_source(const char* source) {
+    std::string text = source;
+    const std::string_view lookup = "texture2D(Texture, ";
+    size_t at = text.find(lookup);
+    if (at == std::string::npos) return {};
+    for (; at != std::string::npos; at = text.find(lookup, at)) {
+        int depth = 0;
+        size_t end = at + lookup.find('(');  // its opening parenthesis
+        for (; end < text.size(); ++end) {
+            if (text[end] == '(') ++depth;
+            if (text[end] == ')' && --depth == 0) break;
+        }
+        if (end >= text.size()) return {};
+        text.replace(at, end + 1 - at, "vec4(1.0)");
+    }
     return text;
 }
 

@@ -32,4 +32,9 @@ soft::DamageCheck gl_damage_check();
 // (those insides are then drawn by the shape shader itself, more slowly).
 std::string shape_inside_source(const char* shape_source);
 
+// A fragment source with its texture lookups replaced by opaque white, for
+// draws whose texture is all opaque white on a software driver; empty when
+// it samples no texture.
+std::string white_source(const char* source);
+
 }  // namespace shell

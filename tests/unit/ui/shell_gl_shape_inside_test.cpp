@@ -28,4 +28,33 @@ TEST(GlShapeInside, AnotherSourceGivesNone) {
     EXPECT_TRUE(shell::shape_inside_source("void main() { gl_FragColor = vec4(1.0); }\n").empty());
 }
 
+// Draws whose texture is all opaque white take a variant of their program
+// with each lookup replaced by white; a lookup left in place, or the text
+// around it changed, would change or slow those draws.
+TEST(GlWhiteSource, ReplacesEveryLookupAndNothingElse) {
+    struct Case {
+        const char* source;
+        const char* white;  // "" when there is no variant
+    };
+    const Case cases[] = {
+        {"c = texture2D(Texture, uv) * color;", "c = vec4(1.0) * color;"},
+        {"c = texture2D(Texture, clamp(uv, 0.0, f(1.0))).a;", "c = vec4(1.0).a;"},
+        {"a = texture2D(Texture, p); b = texture2D(Texture, q);", "a = vec4(1.0); b = vec4(1.0);"},
+        {"gl_FragColor = color;", ""},
+        {"c = texture2D(Texture, clamp(uv;", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shell::white_source(c.source), c.white) << c.source;
+}
+
+TEST(GlWhiteSource, TheShapeShaderAndItsInsideGiveVariants) {
+    for (const std::string& source :
+         {std::string(shell::shape_fragment_source),
+          shell::shape_inside_source(shell::shape_fragment_source)}) {
+        const std::string white = shell::white_source(source.c_str());
+        ASSERT_FALSE(white.empty());
+        EXPECT_EQ(white.find("texture2D"), std::string::npos);
+        EXPECT_NE(white.find("vec4 c = vec4(1.0) * color;"), std::string::npos);
+    }
+}
+
 }  // namespace
