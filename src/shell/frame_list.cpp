@@ -43,11 +43,49 @@ void FrameList::put(std::vector<T>& pool, size_t& count, size_t previous, const 
     count += n;
 }
 
-// Commands compare field by field: their padding bytes are not set.
+namespace {
+
+template <typename T>
+uint32_t word_of(const T& value) {
+    static_assert(sizeof(T) == sizeof(uint32_t));
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+// Whether two commands draw the same, field by field (their padding bytes
+// are not set) and without a branch per field, as an idle frame compares
+// every one. Floats compare by their bits: equal bits draw the same.
+bool same_command(const Command& a, const Command& b) {
+    const Scissor& sa = a.scissor;
+    const Scissor& sb = b.scissor;
+    const uint32_t kinds = static_cast<uint32_t>(a.kind) ^ static_cast<uint32_t>(b.kind);
+    const uint32_t binding =
+        (word_of(a.clear_color) ^ word_of(b.clear_color)) |
+        static_cast<uint32_t>(a.material ^ b.material) | static_cast<uint32_t>(a.texture ^ b.texture) |
+        static_cast<uint32_t>((a.texture_content ^ b.texture_content) >> 32) |
+        static_cast<uint32_t>(a.texture_content ^ b.texture_content) |
+        static_cast<uint32_t>(sa.enabled != sb.enabled) | static_cast<uint32_t>(sa.x ^ sb.x) |
+        static_cast<uint32_t>(sa.y ^ sb.y) | static_cast<uint32_t>(sa.w ^ sb.w) |
+        static_cast<uint32_t>(sa.h ^ sb.h);
+    const Camera& ca = a.camera;
+    const Camera& cb = b.camera;
+    const uint32_t camera = (word_of(ca.scale_x) ^ word_of(cb.scale_x)) |
+                            (word_of(ca.scale_y) ^ word_of(cb.scale_y)) |
+                            (word_of(ca.offset_x) ^ word_of(cb.offset_x)) |
+                            (word_of(ca.offset_y) ^ word_of(cb.offset_y));
+    const uint32_t ranges = (a.uniform_offset ^ b.uniform_offset) | (a.uniform_count ^ b.uniform_count) |
+                            (a.vertex_offset ^ b.vertex_offset) | (a.vertex_count ^ b.vertex_count) |
+                            (a.index_offset ^ b.index_offset) | (a.index_count ^ b.index_count);
+    return (kinds | binding | camera | ranges) == 0;
+}
+
+}  // namespace
+
 void FrameList::put_command(const Command& command) {
     if (commands_used_ < commands_before_) {
         Command& at = commands[commands_used_];
-        if (differs_ || !(at == command)) {
+        if (differs_ || !same_command(at, command)) {
             differs_ = true;
             at = command;
         }
@@ -136,7 +174,11 @@ uint32_t FrameList::open_for(const DrawBinding& binding, uint32_t vertex_count) 
         std::equal(values, values_end, uniforms.begin() + last->uniform_offset);
     if (!merge) {
         close_open();
-        Command command;
+        // Written in place: the open command is rewritten for every draw
+        // that does not merge.
+        Command& command = open_;
+        command.kind = CommandKind::draw;
+        command.clear_color = Color8{};
         command.material = binding.material;
         command.texture = binding.texture;
         command.texture_content = binding.texture_content;
@@ -145,9 +187,10 @@ uint32_t FrameList::open_for(const DrawBinding& binding, uint32_t vertex_count) 
         command.uniform_offset = static_cast<uint32_t>(uniforms_used_);
         command.uniform_count = binding.uniform_count;
         command.vertex_offset = static_cast<uint32_t>(vertices_used_);
+        command.vertex_count = 0;
         command.index_offset = static_cast<uint32_t>(indices_used_);
+        command.index_count = 0;
         put(uniforms, uniforms_used_, uniforms_before_, values, binding.uniform_count);
-        open_ = command;
         has_open_ = true;
     }
     return open_.vertex_count;
