@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "shell/frame_list.h"
 #include "shell/gfx_backend.h"
@@ -104,11 +105,22 @@ void quad_vertices(Vertex* out, float x, float y, float w, float h, float u0, fl
 
 constexpr uint16_t quad_indices[6] = {0, 1, 2, 0, 2, 3};
 
-void record_quad(int texture, float x, float y, float w, float h, float u0, float v0, float u1,
-                 float v1, Color8 color) {
+// A rectangle showing the whole texture. Its corners follow from its
+// place, size and color alone, which key the draw: where the last frame
+// drew the same rectangle at this place, its vertices and indices stand.
+void record_quad(int texture, float x, float y, float w, float h, Color8 color) {
+    if (!g.ready) return;
+    uint32_t key[5];
+    const float place[4] = {x, y, w, h};
+    std::memcpy(key, place, sizeof place);
+    std::memcpy(key + 4, &color, sizeof color);
+    if (g.frame.repeat_draw(current_binding(texture), key, 5, 4, 6)) {
+        ++g.pending.commands;
+        return;
+    }
     Vertex quad[4];
-    quad_vertices(quad, x, y, w, h, u0, v0, u1, v1, color);
-    record_draw(quad, 4, quad_indices, 6, texture);
+    quad_vertices(quad, x, y, w, h, 0, 0, 1, 1, color);
+    record_draw(quad, 4, quad_indices, 6, texture, key, 5);
 }
 
 TextureSlot new_texture_slot(int slot, int width, int height, const uint8_t* rgba) {
@@ -263,11 +275,11 @@ void use_material(Material material) { g.current_material = material_slot(materi
 void use_default_material() { g.current_material = 0; }
 
 void draw_rect(float x, float y, float w, float h, Color8 color) {
-    record_quad(0, x, y, w, h, 0, 0, 1, 1, color);
+    record_quad(0, x, y, w, h, color);
 }
 
 void draw_texture_rect(Texture texture, float x, float y, float w, float h, Color8 tint) {
-    record_quad(texture_slot(texture), x, y, w, h, 0, 0, 1, 1, tint);
+    record_quad(texture_slot(texture), x, y, w, h, tint);
 }
 
 namespace {
