@@ -92,5 +92,16 @@ int main(int argc, char** argv) {
                                      drag_presented(s, a, ColorFormat::OKLCH, 0);
                                  })
         ->Unit(benchmark::kMicrosecond);
+    // The same at four times the size, where the per-pixel work dominates.
+    benchmark::RegisterBenchmark("frame/software_oklch_lightness_drag_presented_2080x1320",
+                                 [&a](benchmark::State& s) {
+                                     if (!resize_bench_window(a, 2080, 1320)) {
+                                         s.SkipWithError("the window did not take 2080 x 1320");
+                                         return;
+                                     }
+                                     drag_presented(s, a, ColorFormat::OKLCH, 0);
+                                     resize_bench_window(a, 520, 330);
+                                 })
+        ->Unit(benchmark::kMicrosecond);
     return run_benchmarks(argc, argv);
 }

@@ -58,6 +58,20 @@ inline int settle(AppState& app, ColorFormat format) {
     return drawn_frame_draw_calls;
 }
 
+// Resizes the window and runs frames until it has the size (or a few
+// seconds have passed); whether it took the size.
+inline bool resize_bench_window(AppState& app, int width, int height) {
+    shell::set_window_size(width, height);
+    const double deadline = shell::clock() + 5.0;
+    while (shell::clock() < deadline) {
+        untimed_frame(app);
+        if (shell::window_width() == static_cast<float>(width) &&
+            shell::window_height() == static_cast<float>(height))
+            return true;
+    }
+    return false;
+}
+
 // While the button is held a real drag does not write the state file; the
 // emulated drag has no button down, so the file is marked as written.
 inline void hold_state_file(AppState& app) {

@@ -24,7 +24,8 @@ std::vector<uint8_t> plane_texels() {
     return rgba;
 }
 
-// The area as draw_shape draws it at `scale` physical pixels per unit.
+// The area as draw_shape draws it at `scale` physical pixels per unit: both
+// triangles of its quad, or one (`half`).
 void area_plane(benchmark::State& state) {
     const float scale = static_cast<float>(state.range(0));
     const int side = static_cast<int>(area * scale) + 8;
@@ -38,12 +39,14 @@ void area_plane(benchmark::State& state) {
                                    {2 + area, 2, 0, 1, 0, white},
                                    {2 + area, 2 + area, 0, 1, 1, white},
                                    {2, 2 + area, 0, 0, 1, white}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    static const uint16_t all_indices[6] = {0, 1, 2, 0, 2, 3};
+    const int half = static_cast<int>(state.range(1));
+    const uint16_t* indices = all_indices + (half == 2 ? 3 : 0);
     shell::soft::Draw draw;
     draw.vertices = quad;
     draw.vertex_count = 4;
     draw.indices = indices;
-    draw.index_count = 6;
+    draw.index_count = half == 0 ? 6 : 3;
     draw.camera = {2.0f * scale / static_cast<float>(side), -2.0f * scale / static_cast<float>(side),
                    -1.0f, 1.0f};
     draw.program = shell::shape_fragment;
@@ -69,5 +72,11 @@ void clear_region(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(area_plane)->Name("raster/area_plane_magnified")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+// half: 0 both triangles, 1 the one whose rows start on the diagonal, 2 the
+// one whose rows start on the left edge.
+BENCHMARK(area_plane)
+    ->Name("raster/area_plane_magnified")
+    ->ArgsProduct({{1, 4}, {0, 1, 2}})
+    ->ArgNames({"scale", "half"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(clear_region)->Name("raster/clear_930x930")->Unit(benchmark::kMicrosecond);
