@@ -100,7 +100,7 @@ struct TexelTable {
     int stride = 0;                // floats per channel, with room for a 16-entry window
     int from = 0, to = 0;          // the entries filled in
     bool opaque = true;            // every texel filled in has alpha 255
-    std::vector<float> values;     // r, g, b, a
+    std::vector<float> values;     // r, g, b, a, then each one's difference to the next entry
 };
 
 struct FilterCache {

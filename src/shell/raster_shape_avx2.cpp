@@ -143,7 +143,9 @@ ZED_AVX2_INLINE Taps8 taps8(const TapTerms& terms, __m256 k) {
         tx = _mm256_min_ps(_mm256_max_ps(tx, _mm256_set1_ps(0.002f)), _mm256_set1_ps(0.998f));
     }
     __m256 c = _mm256_sub_ps(_mm256_mul_ps(tx, terms.size), _mm256_set1_ps(0.5f));
-    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), terms.size);
+    // A shape's x, in 0.002 .. 0.998 (NaN taken to 0.002 by maxps), puts c
+    // inside -0.5 .. width - 0.5 already.
+    if (!shape) c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1.0f)), terms.size);
     // floor_small and floor agree on -1 .. width.
     const __m256 f = _mm256_floor_ps(c);
     return {_mm256_cvttps_epi32(f), _mm256_sub_ps(c, f)};
@@ -226,10 +228,17 @@ ZED_AVX2_INLINE bool opaque_texels(__m256i a, __m256i b) {
     return _mm256_testc_si256(_mm256_and_si256(a, b), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
 }
 
-// Entry j of every channel: texel clamp(j - 1), whose word it returns.
+// Entry j of every channel: texel clamp(j - 1), whose word it returns; and
+// its difference to entry j + 1, which is exact (whole numbers to 255).
 uint32_t fill_entry(TexelTable& t, int j) {
-    const uint8_t* texel = static_cast<const uint8_t*>(t.texels) + 4 * std::clamp(j - 1, 0, t.width - 1);
-    for (int c = 0; c < 4; ++c) t.values[static_cast<size_t>(c) * t.stride + j] = texel[c];
+    const uint8_t* row = static_cast<const uint8_t*>(t.texels);
+    const uint8_t* texel = row + 4 * std::clamp(j - 1, 0, t.width - 1);
+    const uint8_t* next = row + 4 * std::clamp(j, 0, t.width - 1);
+    for (int c = 0; c < 4; ++c) {
+        t.values[static_cast<size_t>(c) * t.stride + j] = texel[c];
+        t.values[static_cast<size_t>(4 + c) * t.stride + j] =
+            static_cast<float>(next[c]) - static_cast<float>(texel[c]);
+    }
     return static_cast<uint32_t>(texel[3]) << 24;
 }
 
@@ -237,17 +246,25 @@ uint32_t fill_entry(TexelTable& t, int j) {
 ZED_AVX2 void fill_entries(TexelTable& t, int from, int to) {
     const int* row = static_cast<const int*>(t.texels);
     float* const values = t.values.data();
+    float* const diffs = values + 4 * static_cast<size_t>(t.stride);
     const int stride = t.stride;
     uint32_t alpha = 0xff000000u;
     __m256i alphas = _mm256_set1_epi32(-1);
     int j = from;
     for (; j < to && j < 1; ++j) alpha &= fill_entry(t, j);
-    for (; j + 8 <= to && j + 7 <= t.width; j += 8) {
+    for (; j + 8 <= to && j + 8 <= t.width; j += 8) {
         const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
-        _mm256_storeu_ps(values + j, channel<0>(texels));
-        _mm256_storeu_ps(values + stride + j, channel<8>(texels));
-        _mm256_storeu_ps(values + 2 * stride + j, channel<16>(texels));
-        _mm256_storeu_ps(values + 3 * stride + j, channel<24>(texels));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        const __m256 r = channel<0>(texels), g = channel<8>(texels), b = channel<16>(texels);
+        const __m256 a = channel<24>(texels);
+        _mm256_storeu_ps(values + j, r);
+        _mm256_storeu_ps(values + stride + j, g);
+        _mm256_storeu_ps(values + 2 * stride + j, b);
+        _mm256_storeu_ps(values + 3 * stride + j, a);
+        _mm256_storeu_ps(diffs + j, _mm256_sub_ps(channel<0>(next), r));
+        _mm256_storeu_ps(diffs + stride + j, _mm256_sub_ps(channel<8>(next), g));
+        _mm256_storeu_ps(diffs + 2 * stride + j, _mm256_sub_ps(channel<16>(next), b));
+        _mm256_storeu_ps(diffs + 3 * stride + j, _mm256_sub_ps(channel<24>(next), a));
         alphas = _mm256_and_si256(alphas, texels);
     }
     for (; j < to; ++j) alpha &= fill_entry(t, j);
@@ -270,7 +287,7 @@ ZED_AVX2 const TexelTable& table(FilterCache& cache, const int* row, int width, 
         t->width = width;
         // Entries 0 .. width + 2, and a window of 16 read from width + 1.
         t->stride = (width + 17 + 7) & ~7;
-        t->values.resize(static_cast<size_t>(t->stride) * 4);
+        t->values.resize(static_cast<size_t>(t->stride) * 8);
         t->from = t->to = 0;
         t->opaque = true;
     }
@@ -323,8 +340,9 @@ ZED_AVX2_INLINE Window window(__m256i floor) {
     w.index = _mm256_add_epi32(floor, _mm256_set1_epi32(1));
     // As in fetch: lookups that do not grow along the run fail the tests.
     w.base = _mm256_cvtsi256_si32(w.index);
+    const __m256i one = _mm256_set1_epi32(1);
     w.offsets = _mm256_sub_epi32(w.index, _mm256_set1_epi32(w.base));
-    const __m256i ends = _mm256_or_si256(w.offsets, _mm256_add_epi32(w.offsets, _mm256_set1_epi32(1)));
+    const __m256i ends = _mm256_or_si256(w.offsets, _mm256_add_epi32(w.offsets, one));
     w.span = _mm256_testz_si256(ends, _mm256_set1_epi32(~7))    ? 8
              : _mm256_testz_si256(ends, _mm256_set1_epi32(~15)) ? 16
                                                                 : 0;
@@ -342,19 +360,27 @@ ZED_AVX2_INLINE __m256 entries(const float* channel, const Window& w, __m256 low
     return _mm256_i32gather_ps(channel, next ? _mm256_add_epi32(w.index, _mm256_set1_epi32(1)) : w.index, 4);
 }
 
-// Channel c of a texel row filtered along x at eight lookups,
-// t0 + (t1 - t0) * weight.
+// Entry index of eight lookups from one channel's entries (or differences).
 template <int span>
-ZED_AVX2_INLINE __m256 filter_channel(const float* channel, const Window& w, __m256 weight) {
+ZED_AVX2_INLINE __m256 entry(const float* channel, const Window& w) {
     __m256 low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
     if (span != 0) low = _mm256_loadu_ps(channel + w.base);
     if (span == 16) high = _mm256_loadu_ps(channel + w.base + 8);
-    return lerp(entries<span, 0>(channel, w, low, high), entries<span, 1>(channel, w, low, high), weight);
+    return entries<span, 0>(channel, w, low, high);
+}
+
+// Channel c of a texel row filtered along x at eight lookups,
+// t0 + (t1 - t0) * weight, with t1 - t0 from the table's differences.
+template <int span>
+ZED_AVX2_INLINE __m256 filter_channel(const float* channel, const float* diffs, const Window& w, __m256 weight) {
+    return _mm256_add_ps(entry<span>(channel, w), _mm256_mul_ps(entry<span>(diffs, w), weight));
 }
 
 template <int span>
 ZED_AVX2_INLINE __m256 filter_channel(const TexelTable& t, int c, const Window& w, __m256 weight) {
-    return filter_channel<span>(t.values.data() + static_cast<size_t>(c) * t.stride, w, weight);
+    const float* const values = t.values.data();
+    return filter_channel<span>(values + static_cast<size_t>(c) * t.stride,
+                                values + static_cast<size_t>(4 + c) * t.stride, w, weight);
 }
 
 // One texel row filtered along x for eight pixels into out[0..31] (r, g, b,
@@ -482,6 +508,8 @@ ZED_AVX2 inline Lanes kept_lanes(const float* top, const float* bottom, __m256 w
 struct TableChannels {
     const float* top[4];
     const float* bottom[4];
+    const float* top_diffs[4];
+    const float* bottom_diffs[4];
     bool opaque;  // both tables
 };
 
@@ -490,6 +518,8 @@ ZED_AVX2_INLINE TableChannels table_channels(const TexelTable& top, const TexelT
     for (int c = 0; c < 4; ++c) {
         t.top[c] = top.values.data() + static_cast<size_t>(c) * top.stride;
         t.bottom[c] = bottom.values.data() + static_cast<size_t>(c) * bottom.stride;
+        t.top_diffs[c] = top.values.data() + static_cast<size_t>(4 + c) * top.stride;
+        t.bottom_diffs[c] = bottom.values.data() + static_cast<size_t>(4 + c) * bottom.stride;
     }
     t.opaque = top.opaque && bottom.opaque;
     return t;
@@ -497,19 +527,19 @@ ZED_AVX2_INLINE TableChannels table_channels(const TexelTable& top, const TexelT
 
 template <bool one_row, int span>
 ZED_AVX2_INLINE __m256 table_channel(const TableChannels& t, int c, const Window& w, __m256 weight, __m256 wy) {
-    return vertical<one_row>(filter_channel<span>(t.top[c], w, weight),
-                             one_row ? weight : filter_channel<span>(t.bottom[c], w, weight), wy);
+    return vertical<one_row>(filter_channel<span>(t.top[c], t.top_diffs[c], w, weight),
+                             one_row ? weight : filter_channel<span>(t.bottom[c], t.bottom_diffs[c], w, weight), wy);
 }
 
 // The sampled texture of eight pixels straight from the texel tables (with
 // one row, vertical ignores its second argument).
-template <bool one_row, int span>
+template <bool one_row, int span, bool solid = false>
 ZED_AVX2_INLINE Lanes table_lanes(const TableChannels& t, const Window& w, __m256 weight, __m256 wy) {
     Lanes s;
     s.r = table_channel<one_row, span>(t, 0, w, weight, wy);
     s.g = table_channel<one_row, span>(t, 1, w, weight, wy);
     s.b = table_channel<one_row, span>(t, 2, w, weight, wy);
-    s.a = t.opaque ? _mm256_set1_ps(opaque_alpha) : table_channel<one_row, span>(t, 3, w, weight, wy);
+    s.a = solid || t.opaque ? _mm256_set1_ps(opaque_alpha) : table_channel<one_row, span>(t, 3, w, weight, wy);
     return s;
 }
 
@@ -521,8 +551,7 @@ ZED_AVX2_INLINE __m256 texel_channel(const Texels& t, __m256 wx, __m256 wy) {
 }
 
 template <bool one_row>
-ZED_AVX2_INLINE Lanes texel_lanes(const int* row0, const int* row1, int width, const Taps8& taps, __m256 wy) {
-    const Texels t = fetch<one_row>(row0, row1, width, taps.floor);
+ZED_AVX2_INLINE Lanes texel_lanes(const Texels& t, const Taps8& taps, __m256 wy) {
     Lanes s;
     s.r = texel_channel<one_row, 0>(t, taps.weight, wy);
     s.g = texel_channel<one_row, 8>(t, taps.weight, wy);
@@ -567,19 +596,21 @@ ZED_AVX2_INLINE Lookups lookups(const TextureRun& run, const Source& source) {
     return l;
 }
 
-template <bool one_row, bool shape, SourceKind kind>
+// `solid`: the source is known to be opaque (kept rows or tables of opaque
+// texels), so alpha is not looked at.
+template <bool one_row, bool shape, SourceKind kind, bool solid = false>
 ZED_AVX2_INLINE Lanes sampled_from(const Lookups& l, int g, __m256 wy) {
     if constexpr (kind == SourceKind::kept) {
-        return kept_lanes<one_row>(l.source.tops + 32 * g, l.source.bottoms + 32 * g, wy, l.source.opaque);
+        return kept_lanes<one_row>(l.source.tops + 32 * g, l.source.bottoms + 32 * g, wy, solid || l.source.opaque);
     } else {
         const Taps8 taps = taps8<shape>(l.taps, pixel_steps(l.first + 8 * g));
         if constexpr (kind == SourceKind::texels) {
-            return texel_lanes<one_row>(l.source.row0, l.source.row1, l.width, taps, wy);
+            return texel_lanes<one_row>(fetch<one_row>(l.source.row0, l.source.row1, l.width, taps.floor), taps, wy);
         } else {
             const Window w = window(taps.floor);
-            if (w.span == 8) return table_lanes<one_row, 8>(l.tables, w, taps.weight, wy);
-            if (w.span == 16) return table_lanes<one_row, 16>(l.tables, w, taps.weight, wy);
-            return table_lanes<one_row, 0>(l.tables, w, taps.weight, wy);
+            if (w.span == 8) return table_lanes<one_row, 8, solid>(l.tables, w, taps.weight, wy);
+            if (w.span == 16) return table_lanes<one_row, 16, solid>(l.tables, w, taps.weight, wy);
+            return table_lanes<one_row, 0, solid>(l.tables, w, taps.weight, wy);
         }
     }
 }
@@ -595,21 +626,28 @@ ZED_AVX2_INLINE Lanes sampled(const TextureRun& run, const Source& source, int g
 
 // blend's pixels where every alpha is at least 1, for channels from
 // sampled texels alone: those are finite and not below 0, so the clamp to 0
-// changes nothing, and a channel above 1 gives 255 whether clamped or not
-// (to_bytes limits the scaled value to 255).
+// changes nothing, and a channel above 1 gives 255 whether clamped or not.
+// Filtering 0..255 stays within 0..255 (a + (b - a) * w with 0 <= w < 1
+// lies between a and b also when rounded), so a channel is at most
+// 255 * inv_255 = 1 and the scaled value at most 255.5: its whole part is
+// at most 255 without to_bytes' limit.
+ZED_AVX2_INLINE __m256i sampled_bytes(__m256 c) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
+}
+
 template <PixelOrder order>
 ZED_AVX2_INLINE __m256i solid_pixels(const Lanes& s) {
-    const __m256 full = _mm256_set1_ps(255.0f);
     const __m256 first = order == PixelOrder::bgra ? s.b : s.r;
     const __m256 third = order == PixelOrder::bgra ? s.r : s.b;
-    return pack(to_bytes(_mm256_mul_ps(first, full)), to_bytes(_mm256_mul_ps(s.g, full)),
-                to_bytes(_mm256_mul_ps(third, full)), _mm256_set1_epi32(0xff));
+    return pack(sampled_bytes(first), sampled_bytes(s.g), sampled_bytes(third), _mm256_set1_epi32(0xff));
 }
 
 // shade for a run whose pixels take the sampled texture as it is (flat white
 // color, and for a shape no checkerboard and coverage 1): groups whose
 // texels are all opaque are written without reading the pixels under them.
-template <bool one_row, bool shape, SourceKind kind, PixelOrder order>
+// With `solid` every texel is opaque (the color area's plane), so no group
+// looks at alpha.
+template <bool one_row, bool shape, SourceKind kind, PixelOrder order, bool solid = false>
 ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int from, int groups, float y_weight) {
     const __m256 wy = _mm256_set1_ps(y_weight);
     const __m256 one = _mm256_set1_ps(1.0f);
@@ -621,8 +659,15 @@ ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int from,
     for (int g = from; g < groups; ++g) {
         const int i = first + 8 * g;
         const int n = end - i;
-        const Lanes s = sampled_from<one_row, shape, kind>(l, g, wy);
+        const Lanes s = sampled_from<one_row, shape, kind, solid>(l, g, wy);
         int* out = reinterpret_cast<int*>(pixels + static_cast<size_t>(i) * 4);
+        if constexpr (solid) {
+            if (n >= 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), solid_pixels<order>(s));
+            else
+                _mm256_maskstore_epi32(out, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps), solid_pixels<order>(s));
+            continue;
+        }
         const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(s.a, one, _CMP_GE_OQ)) == 0xff;
         if (n >= 8) {
             const __m256i words =
@@ -744,6 +789,18 @@ ZED_AVX2 void shade_plain_in_order(const TextureRun& run, const Source& source, 
         return;
     }
 #endif
+    const bool solid = kind == SourceKind::table  ? source.top->opaque && source.bottom->opaque
+                       : kind == SourceKind::kept ? source.opaque
+                                                  : false;
+    if constexpr (kind != SourceKind::texels) {
+        if (solid) {
+            if (run.order == PixelOrder::bgra)
+                shade_plain<one_row, shape, kind, PixelOrder::bgra, true>(run, source, 0, groups, y_weight);
+            else
+                shade_plain<one_row, shape, kind, PixelOrder::rgba, true>(run, source, 0, groups, y_weight);
+            return;
+        }
+    }
     if (run.order == PixelOrder::bgra)
         shade_plain<one_row, shape, kind, PixelOrder::bgra>(run, source, 0, groups, y_weight);
     else
@@ -777,11 +834,27 @@ ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, flo
             shade_plain_in_order<one_row, shape, SourceKind::texels>(run, source, groups, y_weight);
         return;
     }
+    // With blending, a pixel under alpha 0 keeps its bytes: groups whose
+    // texels are all transparent (the margins and holes of glyphs) are left
+    // alone, unless a checkerboard shows through them.
+    const bool skip_clear = run.alpha_blend && !(shape && run.checker);
+    const bool from_texels = !source.tops && !source.top;
+    const TapTerms terms = tap_terms(run, run.texture->width);
+    const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int g = 0; g < groups; ++g) {
         const int i = run.first + 8 * g;
         const int n = run.end - i;
-        Lanes s = sampled<one_row, shape>(run, source, g, wy);
+        Lanes s;
+        if (from_texels) {
+            const Taps8 taps = taps8<shape>(terms, pixel_steps(i));
+            const Texels t = fetch<one_row>(source.row0, source.row1, run.texture->width, taps.floor);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(t.t00, t.t10), _mm256_or_si256(t.t01, t.t11));
+            if (skip_clear && _mm256_testz_si256(any, alpha_bits)) continue;
+            s = texel_lanes<one_row>(t, taps, wy);
+        } else {
+            s = sampled<one_row, shape>(run, source, g, wy);
+        }
         const __m256 k = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), steps));
         if (!run.flat_color) {
             s = {_mm256_mul_ps(s.r, lerp_color(color[0], dcolor[0], k)),

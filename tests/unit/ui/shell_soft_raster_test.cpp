@@ -711,6 +711,21 @@ TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
         const long diff = shape_difference(c, ++seed, {}, &image);
         EXPECT_EQ(diff, -1) << describe(c) << " opaque even rows: " << where(diff);
     }
+    // Texels whose left half is fully transparent: the pixels under them
+    // keep their bytes, except over a checkerboard, which shows through.
+    const ShapeCase clear_left[] = {
+        {1, 1, 60, 44, 4, 0, 0, 0, 0, 0, 0, 64, 48, true, glass, half_red, 1},
+        {2, 3, 58, 40, 6, 0, 0, 0, 0, 0, 0, 58, 40, true, white, white, 1},
+        {2, 3, 58, 40, 6, 0, 0, 3, 0, 0, 0, 58, 40, true, glass, half_red, 1},
+    };
+    for (const ShapeCase& c : clear_left) {
+        std::vector<uint8_t> image = texels(c.texture_w, c.texture_h, ++seed, true);
+        for (int y = 0; y < c.texture_h; ++y)
+            for (int x = 0; x < c.texture_w / 2; ++x)
+                image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + 3] = 0;
+        const long diff = shape_difference(c, ++seed, {}, &image);
+        EXPECT_EQ(diff, -1) << describe(c) << " clear left half: " << where(diff);
+    }
 }
 
 struct DefaultCase {
@@ -756,6 +771,30 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
         draw.texture = {image.data(), white_texture ? 1 : c.texture_w,
                         white_texture ? 1 : c.texture_h};
         draw.white_texture = white_texture;
+        draw.alpha_blend = c.alpha_blend;
+        const long diff = first_difference(draw, ++seed);
+        EXPECT_EQ(diff, -1) << c.name << ": " << where(diff);
+    }
+    // Glyph-like texels: a transparent margin and hole wider than eight
+    // pixels, their colors left random. Blending keeps the pixels under
+    // them; a material without blending writes them all the same.
+    const DefaultCase glyphs[] = {
+        {"clear texels one to one", 10, 8, 42, 24, 32, 16, true, half_red, half_red, true},
+        {"clear texels between pixel centres", 10.5f, 8.5f, 42.5f, 24.5f, 32, 16, true, white, blue, true},
+        {"clear texels without blending", 10, 8, 42, 24, 32, 16, true, half_red, half_red, false},
+    };
+    for (const DefaultCase& c : glyphs) {
+        const Vertex quad[4] = {{c.x0, c.y0, 0, 0, 0, c.left},
+                                {c.x1, c.y0, 0, 1, 0, c.right},
+                                {c.x1, c.y1, 0, 1, 1, c.right},
+                                {c.x0, c.y1, 0, 0, 1, c.left}};
+        std::vector<uint8_t> image = texels(c.texture_w, c.texture_h, ++seed, true);
+        for (int y = 0; y < c.texture_h; ++y)
+            for (int x = 0; x < c.texture_w; ++x)
+                if (x < 13 || (x >= 17 && x < 28 && y >= 4 && y < 10))
+                    image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + 3] = 0;
+        shell::soft::Draw draw = quad_draw(quad, canvas_camera());
+        draw.texture = {image.data(), c.texture_w, c.texture_h};
         draw.alpha_blend = c.alpha_blend;
         const long diff = first_difference(draw, ++seed);
         EXPECT_EQ(diff, -1) << c.name << ": " << where(diff);
