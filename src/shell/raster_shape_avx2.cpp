@@ -841,6 +841,7 @@ ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, flo
     const bool from_texels = !source.tops && !source.top;
     const TapTerms terms = tap_terms(run, run.texture->width);
     const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i color_bits = _mm256_set1_epi32(0x00ffffff);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int g = 0; g < groups; ++g) {
         const int i = run.first + 8 * g;
@@ -851,7 +852,16 @@ ZED_AVX2 void shade(const TextureRun& run, const Source& source, int groups, flo
             const Texels t = fetch<one_row>(source.row0, source.row1, run.texture->width, taps.floor);
             const __m256i any = _mm256_or_si256(_mm256_or_si256(t.t00, t.t10), _mm256_or_si256(t.t01, t.t11));
             if (skip_clear && _mm256_testz_si256(any, alpha_bits)) continue;
-            s = texel_lanes<one_row>(t, taps, wy);
+            const __m256i all = _mm256_and_si256(_mm256_and_si256(t.t00, t.t10), _mm256_and_si256(t.t01, t.t11));
+            if (_mm256_testc_si256(all, color_bits)) {
+                // White texels (the glyph atlas) filter to 255 whatever the
+                // weights: every color channel is 255 * inv_255.
+                s.r = s.g = s.b = _mm256_set1_ps(opaque_alpha);
+                s.a = _mm256_testc_si256(all, alpha_bits) ? _mm256_set1_ps(opaque_alpha)
+                                                          : texel_channel<one_row, 24>(t, taps.weight, wy);
+            } else {
+                s = texel_lanes<one_row>(t, taps, wy);
+            }
         } else {
             s = sampled<one_row, shape>(run, source, g, wy);
         }

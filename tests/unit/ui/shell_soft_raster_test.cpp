@@ -777,7 +777,9 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
     }
     // Glyph-like texels: a transparent margin and hole wider than eight
     // pixels, their colors left random. Blending keeps the pixels under
-    // them; a material without blending writes them all the same.
+    // them; a material without blending writes them all the same. The lower
+    // rows are white with random alpha, as the glyph atlas is, below three
+    // rows that are white but for one channel.
     const DefaultCase glyphs[] = {
         {"clear texels one to one", 10, 8, 42, 24, 32, 16, true, half_red, half_red, true},
         {"clear texels between pixel centres", 10.5f, 8.5f, 42.5f, 24.5f, 32, 16, true, white, blue, true},
@@ -791,8 +793,11 @@ TEST_F(SoftFastPaths, DefaultMaterialMatchesThePerPixelPath) {
         std::vector<uint8_t> image = texels(c.texture_w, c.texture_h, ++seed, true);
         for (int y = 0; y < c.texture_h; ++y)
             for (int x = 0; x < c.texture_w; ++x)
-                if (x < 13 || (x >= 17 && x < 28 && y >= 4 && y < 10))
-                    image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + 3] = 0;
+                for (int channel = 0; channel < 4; ++channel) {
+                    uint8_t& byte = image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + channel];
+                    if (channel == 3 && (x < 13 || (x >= 17 && x < 28 && y >= 4 && y < 10))) byte = 0;
+                    if (channel < 3 && y >= 10) byte = channel == y - 10 ? 250 : 255;
+                }
         shell::soft::Draw draw = quad_draw(quad, canvas_camera());
         draw.texture = {image.data(), c.texture_w, c.texture_h};
         draw.alpha_blend = c.alpha_blend;
