@@ -362,8 +362,10 @@ bool window_system_may_have_events(double now) {
         // has neither sent a request nor read a reply since it last found
         // the connection empty, it has read nothing since either: an empty
         // queue and an empty socket mean no event, one poll.
-        if (s.software && s.quiet_request == XNextRequest(display) &&
-            s.quiet_read == XLastKnownRequestProcessed(display) && QLength(display) == 0) {
+        // (The display's fields are read without its lock, as its macros do:
+        // only this thread uses the connection.)
+        if (s.software && s.quiet_request == NextRequest(display) &&
+            s.quiet_read == LastKnownRequestProcessed(display) && QLength(display) == 0) {
             pollfd sockets[2] = {{ConnectionNumber(display), POLLIN, 0}, {s.input_watch, POLLIN, 0}};
             const nfds_t count = s.input_watch >= 0 ? 2 : 1;
             if (poll(sockets, count, 0) >= 0) {
@@ -376,8 +378,8 @@ bool window_system_may_have_events(double now) {
         // connection left in xcb's queue, past Xlib's (a GL driver, or the
         // wait for a reply that read events arriving after it).
         if (XEventsQueued(display, QueuedAfterFlush) == 0) {
-            s.quiet_request = XNextRequest(display);
-            s.quiet_read = XLastKnownRequestProcessed(display);
+            s.quiet_request = NextRequest(display);
+            s.quiet_read = LastKnownRequestProcessed(display);
             return false;
         }
     }
