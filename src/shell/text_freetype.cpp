@@ -130,7 +130,8 @@ struct ReplayLog {
     bool matches(const ReplayEntry& e, int font, int raster, std::string_view text, bool drawing) const {
         return e.font == font && e.raster == raster && e.text_size == text.size() &&
                (e.has_quads || !drawing) &&
-               std::memcmp(bytes.data() + e.text_at, text.data(), text.size()) == 0;
+               (text.empty() ||
+                std::memcmp(bytes.data() + e.text_at, text.data(), text.size()) == 0);
     }
 };
 
