@@ -50,8 +50,13 @@ def press_header_button(program, index):
     program.click(view_w - 180 + 40 * index, 16, content=False)
 
 
-def drag_screen(program, start, delta, steps=10):
-    """A left-button drag in screen pixels, from start by delta."""
+def drag_screen(program, start, delta, steps=10, until=None):
+    """A left-button drag in screen pixels, from start by delta. With until,
+    the button is held at the end, as a hand holds it until the window is
+    where it should be, until until() is true: a move or resize handed to the
+    window manager starts only when the program takes the press, which on a
+    busy machine may come after all the motion, and then follows only the
+    motion after it."""
     program.xdotool("mousemove", *start)
     program.xdotool("mousemove", start[0] + 1, start[1])
     program.xdotool("mousemove", *start)
@@ -60,6 +65,22 @@ def drag_screen(program, start, delta, steps=10):
         program.xdotool("mousemove", start[0] + delta[0] * i // steps,
                         start[1] + delta[1] * i // steps)
         time.sleep(0.02)  # pacing of a hand-driven drag, not a wait for an effect
+    end = (start[0] + delta[0], start[1] + delta[1])
+    if until is not None:
+        nudges = [0]
+
+        def settled():
+            if until():
+                return True
+            # A pixel off the end and back: motion for a move or resize
+            # that started after the last step.
+            nudges[0] += 1
+            program.xdotool("mousemove", end[0] + nudges[0] % 2, end[1])
+            return False
+        try:
+            harness.wait_for(settled, what="the drag's effect while its button is held")
+        finally:
+            program.xdotool("mousemove", *end)
     program.xdotool("mouseup", 1)
 
 
@@ -108,26 +129,30 @@ class MainWindowOnTheDesktop(unittest.TestCase):
             self.assertEqual((w0, h0), (520, 330))
 
             # The header left of its buttons drags the window.
-            drag_screen(p, (x0 + 100, y0 + 16), (120, 60))
-            harness.wait_for(lambda: close_to(geometry(p), (x0 + 120, y0 + 60, 520, 330)),
-                             what="the window to follow the header drag")
+            def moved():
+                return close_to(geometry(p), (x0 + 120, y0 + 60, 520, 330))
+            drag_screen(p, (x0 + 100, y0 + 16), (120, 60), until=moved)
+            harness.wait_for(moved, what="the window to follow the header drag")
 
             # The header's button strip (here over the dim toggle) and the
             # content are no drag areas: the window stays where it is while
             # the right edge and the bottom-right corner resize it.
             x1, y1, _, _ = geometry(p)
             drag_screen(p, (x1 + 520 - 180, y1 + 16), (-150, 80))
-            drag_screen(p, (x1 + 519, y1 + 160), (80, 0))
-            harness.wait_for(lambda: close_to(geometry(p), (x1, y1, 600, 330)),
-                             what="the right edge to widen the window")
+            def widened():
+                return close_to(geometry(p), (x1, y1, 600, 330))
+            drag_screen(p, (x1 + 519, y1 + 160), (80, 0), until=widened)
+            harness.wait_for(widened, what="the right edge to widen the window")
             drag_screen(p, (x1 + 200, y1 + 150), (60, 60))
-            drag_screen(p, (x1 + 599, y1 + 329), (40, 50))
-            harness.wait_for(lambda: close_to(geometry(p), (x1, y1, 640, 380)),
-                             what="the bottom-right corner to resize the window")
+            def cornered():
+                return close_to(geometry(p), (x1, y1, 640, 380))
+            drag_screen(p, (x1 + 599, y1 + 329), (40, 50), until=cornered)
+            harness.wait_for(cornered, what="the bottom-right corner to resize the window")
             # The top 8 pixels of the header resize rather than drag.
-            drag_screen(p, (x1 + 200, y1 + 3), (30, -40))
-            harness.wait_for(lambda: close_to(geometry(p), (x1, y1 - 40, 640, 420)),
-                             what="the header's top band to resize the window")
+            def raised():
+                return close_to(geometry(p), (x1, y1 - 40, 640, 420))
+            drag_screen(p, (x1 + 200, y1 + 3), (30, -40), until=raised)
+            harness.wait_for(raised, what="the header's top band to resize the window")
 
     def test_header_buttons_on_top_maximize_restore_minimize(self):
         with harness.XServer() as x, harness.window_manager(x), harness.Program(x, self.program_dir) as p:
