@@ -15,23 +15,10 @@
 
 namespace {
 
-void drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
-    settle(app, format);
-    int step = 0;
+// The drag's presented frames, with their average draw calls.
+void gl_drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
     double draw_calls = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const float v = 0.2f + 0.6f * static_cast<float>(step++ % 60) / 60.0f;
-        app.current.color.set_channel(format, channel, v);
-        hold_state_file(app);
-        run_frame(app);
-        state.ResumeTiming();
-        shell::end_frame();
-        state.PauseTiming();
-        draw_calls += shell::gfx_stats().draw_calls;
-        shell::pump_events();
-        state.ResumeTiming();
-    }
+    drag_presented(state, app, format, channel, [&] { draw_calls += shell::gfx_stats().draw_calls; });
     state.counters["draw_calls"] = benchmark::Counter(draw_calls, benchmark::Counter::kAvgIterations);
 }
 
@@ -52,7 +39,7 @@ int main(int argc, char** argv) {
     AppState& a = *app;
     benchmark::RegisterBenchmark("frame/gl_oklch_lightness_drag_presented",
                                  [&a](benchmark::State& s) {
-                                     drag_presented(s, a, ColorFormat::OKLCH, 0);
+                                     gl_drag_presented(s, a, ColorFormat::OKLCH, 0);
                                  })
         ->Unit(benchmark::kMicrosecond)
         ->MeasureProcessCPUTime();

@@ -44,23 +44,9 @@ void redraw(benchmark::State& state, AppState& app, ColorFormat format, int chan
     state.counters["draw_calls"] = benchmark::Counter(timed_draws, benchmark::Counter::kAvgIterations);
 }
 
-// A drag of the channel: each frame is recorded untimed, then its end, which
-// draws what changed since the last frame and presents it, is timed.
-void drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
-    settle(app, format);
-    int step = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const float v = 0.2f + 0.6f * static_cast<float>(step++ % 60) / 60.0f;
-        app.current.color.set_channel(format, channel, v);
-        hold_state_file(app);
-        run_frame(app);
-        state.ResumeTiming();
-        shell::end_frame();
-        state.PauseTiming();
-        shell::pump_events();
-        state.ResumeTiming();
-    }
+// The drag's presented frames, with the frame list's command count.
+void soft_drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel) {
+    drag_presented(state, app, format, channel, [] {});
     state.counters["commands"] = shell::gfx_stats().commands;
 }
 
@@ -89,7 +75,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("frame/software_oklch_lightness_drag_presented",
                                  [&a](benchmark::State& s) {
-                                     drag_presented(s, a, ColorFormat::OKLCH, 0);
+                                     soft_drag_presented(s, a, ColorFormat::OKLCH, 0);
                                  })
         ->Unit(benchmark::kMicrosecond);
     // The same at four times the size, where the per-pixel work dominates.
@@ -99,7 +85,7 @@ int main(int argc, char** argv) {
                                          s.SkipWithError("the window did not take 2080 x 1320");
                                          return;
                                      }
-                                     drag_presented(s, a, ColorFormat::OKLCH, 0);
+                                     soft_drag_presented(s, a, ColorFormat::OKLCH, 0);
                                      resize_bench_window(a, 520, 330);
                                  })
         ->Unit(benchmark::kMicrosecond);

@@ -81,6 +81,29 @@ inline void hold_state_file(AppState& app) {
                                      static_cast<uint8_t>(app.current.format), c.r, c.g, c.b, c.a};
 }
 
+// A drag of the channel: each frame is recorded untimed, then its end, which
+// draws what changed since the last frame and presents it, is timed.
+// after_frame() runs untimed after each presented frame.
+template <typename AfterFrame>
+void drag_presented(benchmark::State& state, AppState& app, ColorFormat format, int channel,
+                    AfterFrame after_frame) {
+    settle(app, format);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const float v = 0.2f + 0.6f * static_cast<float>(step++ % 60) / 60.0f;
+        app.current.color.set_channel(format, channel, v);
+        hold_state_file(app);
+        run_frame(app);
+        state.ResumeTiming();
+        shell::end_frame();
+        state.PauseTiming();
+        after_frame();
+        shell::pump_events();
+        state.ResumeTiming();
+    }
+}
+
 // Runs the registered benchmarks with the command line's options, then
 // closes the window; the program's exit status.
 inline int run_benchmarks(int argc, char** argv) {
