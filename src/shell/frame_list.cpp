@@ -179,8 +179,8 @@ uint32_t FrameList::open_for(const DrawBinding& binding, uint32_t vertex_count) 
         Command& command = open_;
         command.kind = CommandKind::draw;
         command.clear_color = Color8{};
-        command.material = binding.material;
-        command.texture = binding.texture;
+        command.material = static_cast<uint16_t>(binding.material);
+        command.texture = static_cast<uint16_t>(binding.texture);
         command.texture_content = binding.texture_content;
         command.scissor = scissor;
         command.camera = binding.camera;

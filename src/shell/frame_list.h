@@ -39,19 +39,25 @@ struct DrawBinding {
 
 enum class CommandKind : uint8_t { draw, clear };
 
+// Slots fit in 16 bits: the drawing layer makes no more than this many.
+inline constexpr int max_slots = 65536;
+
+// Ordered and sized to leave little padding: an idle frame reads every one
+// of the last frame's commands.
 struct Command {
-    CommandKind kind = CommandKind::draw;
-    Color8 clear_color;
-    int material = 0;
-    int texture = 0;
     uint64_t texture_content = 0;
-    Scissor scissor;
     Camera camera;
     uint32_t uniform_offset = 0, uniform_count = 0;
     uint32_t vertex_offset = 0, vertex_count = 0;
     uint32_t index_offset = 0, index_count = 0;
+    Scissor scissor;
+    uint16_t material = 0;  // slot
+    uint16_t texture = 0;   // slot
+    CommandKind kind = CommandKind::draw;
+    Color8 clear_color;
     bool operator==(const Command&) const = default;
 };
+static_assert(sizeof(Command) <= 80);
 
 inline constexpr uint32_t max_batch_vertices = 65536;  // 16-bit indices
 

@@ -195,6 +195,7 @@ Texture create_texture(int width, int height, const uint8_t* rgba) {
         id = g.free_texture_slots.back();
         g.free_texture_slots.pop_back();
     } else {
+        if (g.textures.size() >= static_cast<size_t>(max_slots)) return {};
         id = static_cast<int>(g.textures.size());
         g.textures.emplace_back();
     }
@@ -248,6 +249,8 @@ bool create_material(const char* fragment_source, FragmentProgram fragment_progr
         message = "the drawing layer is not initialised";
     } else if (!fragment_source) {
         message = "missing shader source";
+    } else if (g.materials.size() >= static_cast<size_t>(max_slots)) {
+        message = "too many materials";
     } else {
         const int slot = static_cast<int>(g.materials.size());
         if (g.backend->create_material(slot, fragment_source, fragment_program, uniforms,
