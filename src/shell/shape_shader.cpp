@@ -449,6 +449,22 @@ void fill_run(const ShapeProgram& shape, const soft::Row& row, const RowPaint& p
 }
 
 #if defined(ZED_RASTER_AVX2)
+// From pixel `from` rightwards up to `end`, eight pixels at a time: shades
+// the pixels passed and gives the first in the row's middle, or `end`.
+int walk_right(const soft::EdgeRow& edges, const RowPaint& paint, int from, int end) {
+    float coverage[8];
+    while (from < end) {
+        const int n = std::min(8, end - from);
+        const unsigned middle = soft::avx2::edge_coverage(edges, from, from + 4, coverage) &
+                                ((1u << n) - 1);
+        const int passed = middle ? std::countr_zero(middle) : n;
+        paint.shade(from, passed, coverage);
+        from += passed;
+        if (middle) return from;
+    }
+    return end;
+}
+
 // The walks from both ends of a span to its middle, eight pixels at a time:
 // the first four and the last four pixels at once (most rows cross an edge
 // in a pixel or two), then on in steps of eight where the middle is further
@@ -483,17 +499,8 @@ bool edges_by_lanes(const ShapeProgram& shape, const soft::Row& row, float qy, c
         paint.shade(begin, first - begin, ends);
     } else {
         paint.shade(begin, 4, ends);
-        first += 4;
-        for (;;) {
-            if (first == count) return false;
-            const int n = std::min(8, count - first);
-            const unsigned next = soft::avx2::edge_coverage(edges, first, first + 4, coverage) &
-                                  ((1u << n) - 1);
-            const int passed = next ? std::countr_zero(next) : n;
-            paint.shade(first, passed, coverage);
-            first += passed;
-            if (next) break;
-        }
+        first = walk_right(edges, paint, first + 4, count);
+        if (first == count) return false;
     }
     // The right-hand lanes count where they lie past `first`.
     unsigned right_middle = middle >> 4;
@@ -534,22 +541,6 @@ bool row_runs(const ShapeTerms& terms, const soft::Row& row) {
 }
 
 #if defined(ZED_RASTER_AVX2)
-// From pixel `from` rightwards up to `end`, eight pixels at a time: shades
-// the pixels passed and gives the first in the row's middle, or `end`.
-int walk_right(const soft::EdgeRow& edges, const RowPaint& paint, int from, int end) {
-    float coverage[8];
-    while (from < end) {
-        const int n = std::min(8, end - from);
-        const unsigned middle = soft::avx2::edge_coverage(edges, from, from + 4, coverage) &
-                                ((1u << n) - 1);
-        const int passed = middle ? std::countr_zero(middle) : n;
-        paint.shade(from, passed, coverage);
-        from += passed;
-        if (middle) return from;
-    }
-    return end;
-}
-
 // From pixel `last` leftwards down to `low`, likewise: the last pixel in the
 // middle, or low - 1.
 int walk_left(const soft::EdgeRow& edges, const RowPaint& paint, int low, int last) {
