@@ -72,7 +72,10 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "wine_selftest: creating the Wine prefix $WINEPREFIX"
   init_start=$SECONDS
   for attempt in 1 2 3; do
-    xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w' && break
+    # The shell's status is wineserver's, which says nothing of wineboot:
+    # the prefix itself tells whether this attempt made it.
+    xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
+    [[ -f $WINEPREFIX/system.reg ]] && break
   done
   [[ -f $WINEPREFIX/system.reg ]] || { echo "wine_selftest: FAIL: wineboot did not create the prefix" >&2; exit 1; }
   echo "wine_selftest: prefix ready in $((SECONDS - init_start)) s"
