@@ -41,6 +41,29 @@ const char* const vertex_source =
     "    uv = texcoord;\n"
     "}";
 
+// The vertex stage of materials that take their uniforms from the vertices
+// (uniforms_from_vertices): as vertex_source, with the values passed on.
+const char* const fed_vertex_source =
+    "#version 100\n"
+    "attribute vec3 position;\n"
+    "attribute vec2 texcoord;\n"
+    "attribute vec4 color0;\n"
+    "attribute vec4 params0;\n"
+    "attribute vec4 params1;\n"
+    "varying mediump vec2 uv;\n"
+    "varying lowp vec4 color;\n"
+    "varying highp vec4 fed0;\n"
+    "varying highp vec4 fed1;\n"
+    "uniform mat4 Model;\n"
+    "uniform mat4 Projection;\n"
+    "void main() {\n"
+    "    gl_Position = Projection * Model * vec4(position, 1.0);\n"
+    "    color = color0 / 255.0;\n"
+    "    uv = texcoord;\n"
+    "    fed0 = params0;\n"
+    "    fed1 = params1;\n"
+    "}";
+
 const char* const default_fragment_source =
     "#version 100\n"
     "precision mediump float;\n"
@@ -78,6 +101,10 @@ struct GlMaterial {
     GLint projection_location = -1;
     bool alpha_blend = true;
     bool shape = false;  // the shape shader (shape_shader.h)
+    // Takes its uniforms from the vertices (uniforms_from_vertices); by
+    // uniform value, where in the vertex's parameters it goes.
+    bool fed = false;
+    std::vector<uint8_t> fed_slots;
     std::vector<GlUniform> uniforms;
     std::vector<float> applied;  // as last sent to GL
     bool applied_valid = false;
@@ -119,6 +146,42 @@ struct KeptFrames {
     soft::DamageCheck check_counts;
 };
 
+// One draw call (or clear) of a frame, with the state it needs. A software
+// driver copies tens of kilobytes of its state at every draw whose program,
+// texture, blending or uniforms differ from the draw before, so limited
+// redraws put draws of the same state next to each other where that gives
+// the same pixels.
+struct DrawOp {
+    enum class Kind : uint8_t { draw, fill, clear };
+    Kind kind = Kind::draw;
+    bool blend = false;
+    bool scissor_on = false;
+    GlMaterial* material = nullptr;
+    GLuint texture = 0;               // 0: the program samples no texture
+    const float* uniforms = nullptr;  // the material's values; null for none
+    uint32_t command = 0;
+    uint32_t index_offset = 0, index_count = 0;
+    PixelRect scissor;  // origin top-left
+    PixelRect box;      // the pixels it may change (limited redraws only)
+};
+
+// Ops of the same state drawn one after another (order_by_state), as a list
+// through DrawOrder::next.
+struct OpGroup {
+    uint32_t head = 0, tail = 0;
+    PixelRect bounds;  // of its ops' boxes
+};
+
+struct DrawOrder {
+    std::vector<DrawOp> ops;
+    std::vector<uint32_t> order;  // into ops
+    std::vector<OpGroup> groups;
+    std::vector<uint32_t> next;  // by op: the next op of its group
+};
+
+// Uniform values a vertex can carry: two vec4 attributes.
+constexpr size_t fed_params = 8;
+
 struct GlState {
     bool es = false;
     bool highp = false;
@@ -143,6 +206,12 @@ struct GlState {
     GLuint fill_quad = 0;
     std::array<float, 4> fill_applied{-1, -1, -1, -1};
     GLuint frame_vertex_buffer = 0;  // the one the frame's geometry is in
+    // Per vertex, the uniforms of materials that take them from there.
+    bool any_fed = false;
+    std::array<StreamBuffer, stream_buffer_pairs> param_buffers{};
+    std::vector<std::array<float, fed_params>> params;
+    GLuint frame_param_buffer = 0;
+    DrawOrder draw_order;
 };
 
 GlState gl_state;
@@ -253,6 +322,8 @@ bool link_program(const std::string& vs, const std::string& fs, GLuint* out,
     gl::glBindAttribLocation(program, 0, "position");
     gl::glBindAttribLocation(program, 1, "texcoord");
     gl::glBindAttribLocation(program, 2, "color0");
+    gl::glBindAttribLocation(program, 3, "params0");
+    gl::glBindAttribLocation(program, 4, "params1");
     gl::glLinkProgram(program);
     gl::glDeleteShader(vertex);
     gl::glDeleteShader(fragment);
@@ -293,12 +364,30 @@ bool build_program(const char* fragment_source, GLuint* out, std::string* error,
     return false;
 }
 
+// Where each uniform value goes among a vertex's fed_params: in declaration
+// order, a vec2 never split between the two vec4s. False when they do not fit.
+bool fed_slots(const std::vector<UniformDesc>& uniforms, std::vector<uint8_t>* slots) {
+    slots->clear();
+    size_t at = 0;
+    for (const UniformDesc& uniform : uniforms) {
+        const size_t n = uniform.components == 2 ? 2 : 1;
+        if (n == 2 && at % 4 == 3) ++at;
+        if (at + n > fed_params) return false;
+        for (size_t k = 0; k < n; ++k) slots->push_back(static_cast<uint8_t>(at++));
+    }
+    return true;
+}
+
 bool make_material(const char* fragment_source, const std::vector<UniformDesc>& uniforms,
-                   bool alpha_blend, GlMaterial* out, std::string* error) {
+                   bool alpha_blend, bool shape, bool fed, GlMaterial* out, std::string* error) {
     GlMaterial material;
     material.alpha_blend = alpha_blend;
-    material.shape = fragment_source == shape_fragment_source;
-    if (!build_program(fragment_source, &material.program, error)) return false;
+    material.shape = shape;
+    material.fed = fed;
+    if (!build_program(fragment_source, &material.program, error,
+                       fed ? fed_vertex_source : vertex_source))
+        return false;
+    if (fed) fed_slots(uniforms, &material.fed_slots);
     material.projection_location = gl::glGetUniformLocation(material.program, "Projection");
     size_t values = 0;
     for (const UniformDesc& desc : uniforms) {
@@ -320,11 +409,23 @@ bool make_material(const char* fragment_source, const std::vector<UniformDesc>& 
     return true;
 }
 
-bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
+bool gl_create_material(int slot, const char* original_source, FragmentProgram,
                         const std::vector<UniformDesc>& uniforms, bool alpha_blend,
                         std::string* error) {
+    const bool shape = original_source == shape_fragment_source;
+    // On a software driver a material takes its uniforms from the vertices
+    // where it can: its draws then differ in no state that the driver copies
+    // anew for every draw.
+    const std::string fed_source = gl_state.kept.software_driver && gl_state.highp && !uniforms.empty()
+                                       ? uniforms_from_vertices(original_source, uniforms)
+                                       : std::string();
     GlMaterial material;
-    if (!make_material(fragment_source, uniforms, alpha_blend, &material, error)) return false;
+    std::string unused_error;
+    const bool fed = !fed_source.empty() && make_material(fed_source.c_str(), uniforms, alpha_blend,
+                                                          shape, true, &material, &unused_error);
+    if (!fed && !make_material(original_source, uniforms, alpha_blend, shape, false, &material, error))
+        return false;
+    const char* fragment_source = fed ? fed_source.c_str() : original_source;
     // On a software driver, faster programs for some draws; where one
     // cannot be made its program stays 0 and the material's own is used.
     // White variants only of the default material and the shape shader:
@@ -332,23 +433,23 @@ bool gl_create_material(int slot, const char* fragment_source, FragmentProgram,
     // fixed-point path of its own, which drew a test material's uv.y as 0;
     // these two use operations that path does not take.
     GlMaterial inside, white, white_inside;
-    const bool whitened = fragment_source == default_fragment_source || material.shape;
+    const bool whitened = original_source == default_fragment_source || shape;
     if (gl_state.kept.software_driver) {
-        const std::string inside_source =
-            material.shape ? shape_inside_source(fragment_source) : std::string();
-        std::string unused_error;
+        const std::string inside_source = shape ? shape_inside_source(fragment_source) : std::string();
         if (!inside_source.empty())
-            make_material(inside_source.c_str(), uniforms, alpha_blend, &inside, &unused_error);
+            make_material(inside_source.c_str(), uniforms, alpha_blend, false, fed, &inside,
+                          &unused_error);
         const std::string white_fragment = whitened ? white_source(fragment_source) : std::string();
-        if (!white_fragment.empty() &&
-            make_material(white_fragment.c_str(), uniforms, alpha_blend, &white, &unused_error))
-            white.shape = material.shape;
+        if (!white_fragment.empty())
+            make_material(white_fragment.c_str(), uniforms, alpha_blend, shape, fed, &white,
+                          &unused_error);
         const std::string white_inside_source =
             whitened && inside.program ? white_source(inside_source.c_str()) : std::string();
         if (!white_inside_source.empty())
-            make_material(white_inside_source.c_str(), uniforms, alpha_blend, &white_inside,
-                          &unused_error);
+            make_material(white_inside_source.c_str(), uniforms, alpha_blend, false, fed,
+                          &white_inside, &unused_error);
     }
+    gl_state.any_fed |= fed;
     const size_t count = std::max(gl_state.materials.size(), static_cast<size_t>(slot) + 1);
     for (auto* materials : {&gl_state.materials, &gl_state.insides, &gl_state.white_materials,
                             &gl_state.white_insides}) {
@@ -369,7 +470,7 @@ void gl_shutdown() {
             if (material.program) gl::glDeleteProgram(material.program);
     for (const GLuint texture : gl_state.textures)
         if (texture) gl::glDeleteTextures(1, &texture);
-    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
+    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers, &gl_state.param_buffers})
         for (const StreamBuffer& buffer : *buffers)
             if (buffer.name) gl::glDeleteBuffers(1, &buffer.name);
     if (gl_state.fill_program) gl::glDeleteProgram(gl_state.fill_program);
@@ -442,7 +543,7 @@ bool gl_init(std::string* error) {
         gl_state.highp = precision > 0;
     }
 
-    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers})
+    for (auto* buffers : {&gl_state.vertex_buffers, &gl_state.index_buffers, &gl_state.param_buffers})
         for (StreamBuffer& buffer : *buffers) gl::glGenBuffers(1, &buffer.name);
     keep_freed_memory_for_the_next_frame();
     gl_state.kept.software_driver = is_software_driver();
@@ -573,15 +674,6 @@ void apply_uniforms(GlMaterial& material, const float* values) {
     material.applied_valid = true;
 }
 
-void apply_scissor(const Scissor& scissor, int framebuffer_height) {
-    if (!scissor.enabled) {
-        gl::glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    gl::glEnable(GL_SCISSOR_TEST);
-    gl::glScissor(scissor.x, framebuffer_height - scissor.y - scissor.h, scissor.w, scissor.h);
-}
-
 void set_vertex_pointers(uint32_t first_vertex) {
     const size_t base = first_vertex * sizeof(Vertex);
     const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
@@ -589,6 +681,33 @@ void set_vertex_pointers(uint32_t first_vertex) {
     gl::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     gl::glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
                               at(offsetof(Vertex, color)));
+    if (!gl_state.any_fed) return;
+    constexpr size_t stride = fed_params * sizeof(float);
+    const size_t params = first_vertex * stride;
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_param_buffer);
+    gl::glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(params));
+    gl::glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(params + 4 * sizeof(float)));
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_vertex_buffer);
+}
+
+// Every vertex of a draw with a material that takes its uniforms from the
+// vertices carries the draw's values; other vertices carry zeros.
+void fill_params(const FrameList& frame) {
+    std::vector<std::array<float, fed_params>>& params = gl_state.params;
+    params.assign(frame.vertices.size(), {});
+    for (const Command& command : frame.commands) {
+        if (command.kind != CommandKind::draw || command.material >= gl_state.materials.size())
+            continue;
+        const GlMaterial& material = gl_state.materials[command.material];
+        if (!material.fed) continue;
+        std::array<float, fed_params> values{};
+        const size_t count = std::min<size_t>(command.uniform_count, material.fed_slots.size());
+        for (size_t k = 0; k < count; ++k)
+            values[material.fed_slots[k]] = frame.uniforms[command.uniform_offset + k];
+        const size_t end = std::min<size_t>(command.vertex_offset + command.vertex_count, params.size());
+        for (size_t v = command.vertex_offset; v < end; ++v) params[v] = values;
+    }
 }
 
 // Leaves the buffer bound to `target` holding `bytes` of `data`; its
@@ -614,11 +733,6 @@ PixelRect command_area(const Command& command, const PixelRect& limit) {
     return intersection(limit, {s.x, s.y, s.x + s.w, s.y + s.h});
 }
 
-void apply_area(const PixelRect& area, int framebuffer_height) {
-    gl::glEnable(GL_SCISSOR_TEST);
-    gl::glScissor(area.x0, framebuffer_height - area.y1, area.x1 - area.x0, area.y1 - area.y0);
-}
-
 void upload_geometry(const FrameList& frame) {
     const size_t turn = gl_state.buffer_turn;
     gl_state.buffer_turn = (turn + 1) % stream_buffer_pairs;
@@ -627,7 +741,15 @@ void upload_geometry(const FrameList& frame) {
     gl_state.frame_vertex_buffer = gl_state.vertex_buffers[turn].name;
     refill(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffers[turn], frame.indices.data(),
            frame.indices.size() * sizeof(uint16_t));
-    for (GLuint attribute = 0; attribute < 3; ++attribute)
+    const GLuint attributes = gl_state.any_fed ? 5 : 3;
+    if (gl_state.any_fed) {
+        fill_params(frame);
+        refill(GL_ARRAY_BUFFER, gl_state.param_buffers[turn], gl_state.params.data(),
+               gl_state.params.size() * sizeof(gl_state.params[0]));
+        gl_state.frame_param_buffer = gl_state.param_buffers[turn].name;
+        gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_vertex_buffer);
+    }
+    for (GLuint attribute = 0; attribute < attributes; ++attribute)
         gl::glEnableVertexAttribArray(attribute);
 }
 
@@ -778,139 +900,136 @@ long pixels(const PixelRect& r) {
     return r.empty() ? 0 : static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
-// Sets the pixels inside the scissor to `color`, as glClear would. A
-// software driver clears inside a scissor by drawing a quad of its own,
-// saving and restoring all state around it, which costs far more than this
-// draw. Leaves blending off and the frame's vertex buffer bound.
-void draw_fill(Color8 color) {
-    gl::glUseProgram(gl_state.fill_program);
-    const std::array<float, 4> fill = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                                       color.a / 255.0f};
-    if (fill != gl_state.fill_applied) {
-        gl::glUniform4f(gl_state.fill_location, fill[0], fill[1], fill[2], fill[3]);
-        gl_state.fill_applied = fill;
-    }
-    gl::glDisable(GL_BLEND);
-    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.fill_quad);
-    gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    gl::glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_vertex_buffer);
+bool same_state(const DrawOp& a, const DrawOp& b, const FrameList& frame) {
+    if (a.kind != b.kind || a.kind == DrawOp::Kind::clear) return false;
+    const Command& ca = frame.commands[a.command];
+    const Command& cb = frame.commands[b.command];
+    if (a.kind == DrawOp::Kind::fill) return ca.clear_color == cb.clear_color;
+    if (a.material != b.material || a.texture != b.texture || a.blend != b.blend ||
+        !(ca.camera == cb.camera) || (a.uniforms == nullptr) != (b.uniforms == nullptr))
+        return false;
+    return !a.uniforms ||
+           std::memcmp(a.uniforms, b.uniforms, a.material->applied.size() * sizeof(float)) == 0;
 }
 
-// Draws the commands from `first` on, with the frame's geometry uploaded.
-// With a limit only pixels inside it are written, and the commands whose box
-// (`boxes`, one per command) misses it are left out. With `items` (this
-// frame's, and their first index per command) a shape quad's inside is drawn
-// by the default material or left out, where that gives the same pixels.
-int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
-                  const std::vector<PixelRect>* boxes,
-                  const std::vector<FrameItem>* items = nullptr,
-                  const std::vector<uint32_t>* first_items = nullptr) {
-    gl::glViewport(0, 0, frame.target_width, frame.target_height);
-    gl::glDisable(GL_DEPTH_TEST);
-    gl::glDisable(GL_CULL_FACE);
-    gl::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl::glActiveTexture(GL_TEXTURE0);
-
-    int draw_calls = 0;
-    const GlMaterial* bound_material = nullptr;
-    int bound_texture = -1;
-    int blend = -1;
-    bool scissor_known = false;
-    Scissor applied_scissor;
-    PixelRect applied_area;
-    // Within a limit the scissor is the command's area; without one, its own.
-    const auto scissor_for = [&](const Command& command, const PixelRect& area) {
-        if (limit) {
-            if (!scissor_known || !(applied_area == area)) apply_area(area, frame.target_height);
-            applied_area = area;
-            scissor_known = true;
-        } else if (command.kind == CommandKind::clear) {
-            gl::glDisable(GL_SCISSOR_TEST);
-            scissor_known = false;
-        } else if (!scissor_known || !(applied_scissor == command.scissor)) {
-            apply_scissor(command.scissor, frame.target_height);
-            applied_scissor = command.scissor;
-            scissor_known = true;
+// The order to draw the ops in: each joins the last group of ops with its state
+// when it shares no pixel with any op drawn after that group, since ops that
+// share no pixel give the same pixels in either order. Boxes must hold every
+// pixel an op may change.
+void order_by_state(const FrameList& frame, DrawOrder* d) {
+    // How far back an op looks for its group: keeps a long frame linear.
+    constexpr size_t reach = 48;
+    const std::vector<DrawOp>& ops = d->ops;
+    std::vector<OpGroup>& groups = d->groups;
+    std::vector<uint32_t>& next = d->next;
+    groups.clear();
+    next.assign(ops.size(), UINT32_MAX);
+    for (uint32_t i = 0; i < ops.size(); ++i) {
+        const DrawOp& op = ops[i];
+        size_t joined = SIZE_MAX;
+        const size_t stop = groups.size() > reach ? groups.size() - reach : 0;
+        for (size_t g = groups.size(); g-- > stop;) {
+            const OpGroup& group = groups[g];
+            if (same_state(ops[group.head], op, frame)) {
+                joined = g;
+                break;
+            }
+            if (!overlap(group.bounds, op.box)) continue;
+            bool touches = false;
+            for (uint32_t k = group.head; k != UINT32_MAX && !touches; k = next[k])
+                touches = overlap(ops[k].box, op.box);
+            if (touches) break;
         }
-    };
+        if (joined == SIZE_MAX) {
+            groups.push_back(OpGroup{i, i, op.box});
+        } else {
+            OpGroup& group = groups[joined];
+            next[group.tail] = i;
+            group.tail = i;
+            union_into(group.bounds, op.box);
+        }
+    }
+    d->order.clear();
+    for (const OpGroup& group : groups)
+        for (uint32_t k = group.head; k != UINT32_MAX; k = next[k]) d->order.push_back(k);
+}
+
+// Adds the ops of the commands from `first` on. With a limit only pixels
+// inside it are written, and the commands whose box (`boxes`, one per
+// command) misses it are left out. With `items` (this frame's, and their
+// first index per command) a shape quad's inside is drawn by the default
+// material or left out, where that gives the same pixels.
+void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
+             const std::vector<PixelRect>* boxes, const std::vector<FrameItem>* items,
+             const std::vector<uint32_t>* first_items, std::vector<DrawOp>* ops) {
     for (size_t i = first; i < frame.commands.size(); ++i) {
         const Command& command = frame.commands[i];
+        DrawOp op;
+        op.command = static_cast<uint32_t>(i);
         PixelRect area;
         if (limit) {
             if (boxes && !overlap((*boxes)[i], *limit)) continue;
             area = command_area(command, *limit);
             if (area.empty()) continue;
+            op.scissor_on = true;
+        } else if (command.kind == CommandKind::draw && command.scissor.enabled) {
+            const Scissor& s = command.scissor;
+            op.scissor_on = true;
+            op.scissor = {s.x, s.y, s.x + s.w, s.y + s.h};
         }
-        if (command.kind == CommandKind::clear && limit && gl_state.fill_program) {
-            scissor_for(command, area);
-            draw_fill(command.clear_color);
-            bound_material = nullptr;
-            blend = 0;
-            ++draw_calls;
-            continue;
-        }
-        if (command.kind == CommandKind::clear) {
-            scissor_for(command, area);
-            const Color8 c = command.clear_color;
-            gl::glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-            gl::glClear(GL_COLOR_BUFFER_BIT);
-            continue;
-        }
-        const auto bind = [&](GlMaterial& material, bool with_uniforms) {
-            if (&material != bound_material) {
-                gl::glUseProgram(material.program);
-                bound_material = &material;
+        // Within a limit the scissor is the part of the command's area drawn.
+        const auto emit = [&](const PixelRect& part) {
+            if (limit) {
+                op.scissor = part;
+                op.box = boxes ? intersection(part, (*boxes)[i]) : part;
+                if (op.box.empty()) return;
             }
-            apply_projection(material, command.camera);
-            if (with_uniforms)
-                apply_uniforms(material, frame.uniforms.data() + command.uniform_offset);
-            if (blend != static_cast<int>(material.alpha_blend)) {
-                if (material.alpha_blend)
-                    gl::glEnable(GL_BLEND);
-                else
-                    gl::glDisable(GL_BLEND);
-                blend = material.alpha_blend;
-            }
+            ops->push_back(op);
         };
+        if (command.kind == CommandKind::clear) {
+            op.kind = limit && gl_state.fill_program ? DrawOp::Kind::fill : DrawOp::Kind::clear;
+            op.scissor_on = limit != nullptr;
+            if (limit) {
+                op.scissor = area;
+                op.box = area;
+            }
+            ops->push_back(op);
+            continue;
+        }
         // With a white texture the white variants, which do not sample it.
         const bool white = static_cast<size_t>(command.texture) < gl_state.white_textures.size() &&
                            gl_state.white_textures[command.texture];
-        const auto variant = [white](std::vector<GlMaterial>& materials,
-                                     std::vector<GlMaterial>& whites, int slot) -> GlMaterial& {
-            return white && whites[slot].program ? whites[slot] : materials[slot];
+        const auto use = [&](std::vector<GlMaterial>& materials, std::vector<GlMaterial>& whites,
+                             int slot, bool with_uniforms) {
+            const bool whitened = white && whites[slot].program;
+            GlMaterial& material = whitened ? whites[slot] : materials[slot];
+            op.material = &material;
+            op.texture = whitened ? 0 : gl_state.textures[command.texture];
+            op.uniforms = with_uniforms && !material.fed && !material.applied.empty()
+                              ? frame.uniforms.data() + command.uniform_offset
+                              : nullptr;
+            op.blend = material.alpha_blend;
         };
-        const auto use = [&](int slot) {
-            bind(variant(gl_state.materials, gl_state.white_materials, slot),
-                 slot == command.material);
-        };
-        const auto draw_indices = [&](uint32_t offset, uint32_t count) {
-            gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(offset * sizeof(uint16_t)));
-            ++draw_calls;
-        };
-        use(command.material);
-        if (command.texture != bound_texture) {
-            gl::glBindTexture(GL_TEXTURE_2D, gl_state.textures[command.texture]);
-            bound_texture = command.texture;
-        }
-        set_vertex_pointers(command.vertex_offset);
+        use(gl_state.materials, gl_state.white_materials, command.material, true);
         if (!limit || !items || !gl_state.materials[command.material].shape) {
-            scissor_for(command, area);
-            draw_indices(command.index_offset, command.index_count);
+            op.index_offset = command.index_offset;
+            op.index_count = command.index_count;
+            emit(area);
             continue;
         }
         for (uint32_t k = (*first_items)[i]; k < items->size() && (*items)[k].command == i; ++k) {
             const FrameItem& item = (*items)[k];
             const PixelRect part = intersection(area, item.box);
             if (part.empty()) continue;
+            op.index_offset = item.index_offset;
+            op.index_count = item.index_count;
+            use(gl_state.materials, gl_state.white_materials, command.material, true);
             ShapeSplit split;
-            GlMaterial& inside = variant(gl_state.insides, gl_state.white_insides, command.material);
-            if (!split_shape(frame, command, item, inside.program != 0, &split)) {
-                use(command.material);
-                scissor_for(command, part);
-                draw_indices(item.index_offset, item.index_count);
+            const bool whitened = white && gl_state.white_insides[command.material].program;
+            const bool inside_program =
+                (whitened ? gl_state.white_insides : gl_state.insides)[command.material].program != 0;
+            if (!split_shape(frame, command, item, inside_program, &split)) {
+                emit(part);
                 continue;
             }
             // The band around the inside, then the inside, where that costs
@@ -919,45 +1038,146 @@ int draw_commands(const FrameList& frame, size_t first, const PixelRect* limit,
             const int band_count = cut_out(part, split.inner.data(), split.inner_count, bands);
             int inner_count = 0;
             long inner_pixels = 0;
-            for (int k = 0; k < split.inner_count; ++k) {
-                const long n = pixels(intersection(split.inner[k], part));
-                inner_count += n > 0;
-                inner_pixels += n;
+            for (int n = 0; n < split.inner_count; ++n) {
+                const long count = pixels(intersection(split.inner[n], part));
+                inner_count += count > 0;
+                inner_pixels += count;
             }
             const long whole_cost = draw_cost_in_pixels + pixels(part);
             const bool drawn = split.inside != Inside::nothing;
             const long split_cost = (band_count + (drawn ? inner_count : 0)) * draw_cost_in_pixels +
                                     pixels(part) - inner_pixels + (drawn ? inner_pixels / 4 : 0);
-            use(command.material);
             if (inner_count == 0 || split_cost >= whole_cost) {
-                scissor_for(command, part);
-                draw_indices(item.index_offset, item.index_count);
+                emit(part);
                 continue;
             }
-            for (int k = 0; k < band_count; ++k) {
-                scissor_for(command, bands[k]);
-                draw_indices(item.index_offset, item.index_count);
-            }
-            if (drawn) {
-                if (split.inside == Inside::default_material)
-                    use(0);
-                else
-                    bind(inside, true);
-                if (split.opaque && blend != 0) {
-                    gl::glDisable(GL_BLEND);
-                    blend = 0;
-                }
-                for (int k = 0; k < split.inner_count; ++k) {
-                    const PixelRect inner = intersection(split.inner[k], part);
-                    if (inner.empty()) continue;
-                    scissor_for(command, inner);
-                    draw_indices(item.index_offset, item.index_count);
-                }
+            for (int n = 0; n < band_count; ++n) emit(bands[n]);
+            if (!drawn) continue;
+            if (split.inside == Inside::default_material)
+                use(gl_state.materials, gl_state.white_materials, 0, false);
+            else
+                use(gl_state.insides, gl_state.white_insides, command.material, true);
+            if (split.opaque) op.blend = false;
+            for (int n = 0; n < split.inner_count; ++n) {
+                const PixelRect inner = intersection(split.inner[n], part);
+                if (!inner.empty()) emit(inner);
             }
         }
     }
+}
+
+// Sets the pixels inside the scissor to `color`, as glClear would. A
+// software driver clears inside a scissor by drawing a quad of its own,
+// saving and restoring all state around it, which costs far more than this
+// draw. Leaves the fill quad's buffer bound to attribute 0.
+void draw_fill(Color8 color) {
+    const std::array<float, 4> fill = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
+                                       color.a / 255.0f};
+    if (fill != gl_state.fill_applied) {
+        gl::glUniform4f(gl_state.fill_location, fill[0], fill[1], fill[2], fill[3]);
+        gl_state.fill_applied = fill;
+    }
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.fill_quad);
+    gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl::glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    gl::glBindBuffer(GL_ARRAY_BUFFER, gl_state.frame_vertex_buffer);
+}
+
+// Submits `ops` in `order`, with the frame's geometry uploaded, setting only
+// the state that differs from the op before. Returns the draw calls made.
+int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
+            const std::vector<uint32_t>& order) {
+    gl::glViewport(0, 0, frame.target_width, frame.target_height);
+    gl::glDisable(GL_DEPTH_TEST);
+    gl::glDisable(GL_CULL_FACE);
+    gl::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::glActiveTexture(GL_TEXTURE0);
+
+    int draw_calls = 0;
+    GLuint program = 0;
+    bool program_known = false;
+    GLuint texture = 0;
+    bool texture_known = false;
+    int blend = -1, scissor_on = -1;
+    bool scissor_known = false;
+    PixelRect scissor;
+    int64_t vertex_command = -1;  // whose vertices the attribute pointers name
+    const auto use_program = [&](GLuint name) {
+        if (program_known && program == name) return;
+        gl::glUseProgram(name);
+        program = name;
+        program_known = true;
+    };
+    const auto set_blend = [&](bool on) {
+        if (blend == static_cast<int>(on)) return;
+        if (on)
+            gl::glEnable(GL_BLEND);
+        else
+            gl::glDisable(GL_BLEND);
+        blend = on;
+    };
+    for (const uint32_t index : order) {
+        const DrawOp& op = ops[index];
+        const Command& command = frame.commands[op.command];
+        if (op.scissor_on) {
+            if (scissor_on != 1) gl::glEnable(GL_SCISSOR_TEST);
+            scissor_on = 1;
+            if (!scissor_known || !(scissor == op.scissor)) {
+                const PixelRect& r = op.scissor;
+                gl::glScissor(r.x0, frame.target_height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+                scissor = r;
+                scissor_known = true;
+            }
+        } else if (scissor_on != 0) {
+            gl::glDisable(GL_SCISSOR_TEST);
+            scissor_on = 0;
+        }
+        if (op.kind == DrawOp::Kind::clear) {
+            const Color8 c = command.clear_color;
+            gl::glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+            gl::glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        if (op.kind == DrawOp::Kind::fill) {
+            use_program(gl_state.fill_program);
+            set_blend(false);
+            draw_fill(command.clear_color);
+            vertex_command = -1;
+            ++draw_calls;
+            continue;
+        }
+        GlMaterial& material = *op.material;
+        use_program(material.program);
+        apply_projection(material, command.camera);
+        if (op.uniforms) apply_uniforms(material, op.uniforms);
+        set_blend(op.blend);
+        if (op.texture && (!texture_known || texture != op.texture)) {
+            gl::glBindTexture(GL_TEXTURE_2D, op.texture);
+            texture = op.texture;
+            texture_known = true;
+        }
+        if (vertex_command < 0 ||
+            frame.commands[static_cast<size_t>(vertex_command)].vertex_offset != command.vertex_offset) {
+            set_vertex_pointers(command.vertex_offset);
+            vertex_command = op.command;
+        }
+        gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.index_count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(op.index_offset * sizeof(uint16_t)));
+        ++draw_calls;
+    }
     gl::glDisable(GL_SCISSOR_TEST);
     return draw_calls;
+}
+
+// Draws the commands from `first` on, in full, in their order.
+int draw_commands(const FrameList& frame, size_t first) {
+    DrawOrder& d = gl_state.draw_order;
+    d.ops.clear();
+    add_ops(frame, first, nullptr, nullptr, nullptr, nullptr, &d.ops);
+    d.order.resize(d.ops.size());
+    for (uint32_t i = 0; i < d.ops.size(); ++i) d.order[i] = i;
+    return run_ops(frame, d.ops, d.order);
 }
 
 void read_back_buffer(std::vector<uint8_t>& rgba, int width, int height) {
@@ -972,7 +1192,7 @@ void check_frame(const FrameList& frame) {
     KeptFrames& kept = gl_state.kept;
     const int width = frame.target_width, height = frame.target_height;
     read_back_buffer(kept.pixels, width, height);
-    draw_commands(frame, 0, nullptr, nullptr);
+    draw_commands(frame, 0);
     read_back_buffer(kept.reference, width, height);
     ++kept.check_counts.frames;
     const auto mismatch =
@@ -1004,12 +1224,19 @@ int submit_kept(const FrameList& frame, const Submission& submission) {
             union_into(kept.command_boxes[item.command], item.box);
             kept.first_items[item.command] = static_cast<uint32_t>(k);
         }
+        // The rectangles' draws in one list: draws of the same state in
+        // different rectangles can then follow each other.
+        DrawOrder& d = gl_state.draw_order;
+        d.ops.clear();
         for (const PixelRect& rect : damage.rects)
-            draw_calls += draw_commands(frame, 0, &rect, &kept.command_boxes, &kept.items,
-                                        &kept.first_items);
+            add_ops(frame, 0, &rect, &kept.command_boxes, &kept.items, &kept.first_items, &d.ops);
+        if (!d.ops.empty()) {
+            order_by_state(frame, &d);
+            draw_calls = run_ops(frame, d.ops, d.order);
+        }
     } else if (frame.submitted < frame.commands.size() || kept.check) {
         upload_geometry(frame);
-        draw_calls = draw_commands(frame, frame.submitted, nullptr, nullptr);
+        draw_calls = draw_commands(frame, frame.submitted);
         kept.drew_whole = true;
     }
     if (!submission.frame_end) return draw_calls;
@@ -1031,7 +1258,7 @@ int gl_submit(const FrameList& frame, const Submission& submission) {
     if (gl_state.kept.on) return submit_kept(frame, submission);
     if (frame.submitted >= frame.commands.size()) return 0;
     upload_geometry(frame);
-    return draw_commands(frame, frame.submitted, nullptr, nullptr);
+    return draw_commands(frame, frame.submitted);
 }
 
 bool gl_read_framebuffer(std::vector<uint8_t>* rgba, int width, int height) {
@@ -1058,6 +1285,34 @@ std::string shape_inside_source(const char* shape_source) {
     const size_t stroke_at = text.find(stroke);
     if (stroke_at == std::string::npos) return {};
     text.erase(stroke_at, stroke.size());
+    return text;
+}
+
+// The source with its float and vec2 uniforms read from the varyings fed0 and
+// fed1 (fed_vertex_source passes them on from the vertex attributes params0
+// and params1), placed as fed_slots says. A value the same at every vertex
+// of a triangle is the same at every pixel, so the pixels do not change.
+// Empty when the values do not fit or a declaration is not found once.
+std::string uniforms_from_vertices(const char* source, const std::vector<UniformDesc>& uniforms) {
+    std::vector<uint8_t> slots;
+    if (uniforms.empty() || !fed_slots(uniforms, &slots)) return {};
+    std::string text = source;
+    size_t value = 0;
+    for (const UniformDesc& uniform : uniforms) {
+        const bool pair = uniform.components == 2;
+        const std::string declaration =
+            std::string("\nuniform ") + (pair ? "vec2 " : "float ") + uniform.name + ";";
+        const size_t at = text.find(declaration);
+        if (at == std::string::npos || text.find(declaration, at + 1) != std::string::npos)
+            return {};
+        const uint8_t slot = slots[value];
+        value += pair ? 2 : 1;
+        std::string define = "\n";
+        if (&uniform == &uniforms.front()) define += "varying highp vec4 fed0;\nvarying highp vec4 fed1;\n";
+        define += "#define " + uniform.name + " fed" + static_cast<char>('0' + slot / 4) + "." +
+                  std::string("xyzw").substr(slot % 4, pair ? 2 : 1);
+        text.replace(at, declaration.size(), define);
+    }
     return text;
 }
 

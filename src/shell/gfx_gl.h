@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/gfx_soft.h"
 
@@ -36,5 +37,10 @@ std::string shape_inside_source(const char* shape_source);
 // draws whose texture is all opaque white on a software driver; empty when
 // it samples no texture.
 std::string white_source(const char* source);
+
+// A fragment source with its float and vec2 uniforms taken from the
+// vertices instead (two vec4 attributes, in declaration order), for a
+// software driver; empty when they do not fit or a declaration is missing.
+std::string uniforms_from_vertices(const char* source, const std::vector<UniformDesc>& uniforms);
 
 }  // namespace shell

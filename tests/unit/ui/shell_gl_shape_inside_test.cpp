@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/shape_shader.h"
 
@@ -54,6 +55,46 @@ TEST(GlWhiteSource, TheShapeShaderAndItsInsideGiveVariants) {
         ASSERT_FALSE(white.empty());
         EXPECT_EQ(white.find("texture2D"), std::string::npos);
         EXPECT_NE(white.find("vec4 c = vec4(1.0) * color;"), std::string::npos);
+    }
+}
+
+// On a software driver the shape shader takes its uniforms from the
+// vertices, so that shapes drawn one after another need no state change; a
+// change to its declarations would silently drop that variant.
+TEST(GlUniformsFromVertices, TheShapeShaderReadsEveryValueFromTheVaryings) {
+    const std::vector<shell::UniformDesc> uniforms = {{"u_size", 2},  {"u_radius", 1}, {"u_stroke", 1},
+                                                      {"u_blur", 1},  {"u_checker", 1}, {"u_inset", 2}};
+    const std::string fed = shell::uniforms_from_vertices(shell::shape_fragment_source, uniforms);
+    ASSERT_FALSE(fed.empty());
+    EXPECT_EQ(fed.find("uniform float"), std::string::npos);
+    EXPECT_EQ(fed.find("uniform vec2"), std::string::npos);
+    for (const char* define : {"#define u_size fed0.xy", "#define u_radius fed0.z", "#define u_stroke fed0.w",
+                               "#define u_blur fed1.x", "#define u_checker fed1.y", "#define u_inset fed1.zw"})
+        EXPECT_NE(fed.find(define), std::string::npos) << define;
+    // The coverage lines stay, so that the inside and white variants follow.
+    EXPECT_FALSE(shell::shape_inside_source(fed.c_str()).empty());
+    EXPECT_FALSE(shell::white_source(fed.c_str()).empty());
+}
+
+TEST(GlUniformsFromVertices, PacksWithoutSplittingAPairAndGivesUpWhenTheyDoNotFit) {
+    const std::string source =
+        "precision mediump float;\nuniform float a;\nuniform float b;\nuniform float c;\n"
+        "uniform vec2 d;\nuniform vec2 e;\nvoid main() {}\n";
+    struct Case {
+        std::vector<shell::UniformDesc> uniforms;
+        std::vector<const char*> defines;  // none: no variant
+    };
+    const Case cases[] = {
+        {{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}}, {"#define d fed1.xy"}},
+        {{{"d", 2}, {"a", 1}, {"e", 2}}, {"#define d fed0.xy", "#define a fed0.z", "#define e fed1.xy"}},
+        {{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 2}, {"f", 1}}, {}},  // f is not declared
+        {{{"d", 2}, {"e", 2}, {"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}}, {}},  // more than 8 values
+        {{{"a", 2}}, {}},                                                    // declared as a float
+    };
+    for (const Case& c : cases) {
+        const std::string fed = shell::uniforms_from_vertices(source.c_str(), c.uniforms);
+        EXPECT_EQ(fed.empty(), c.defines.empty()) << c.uniforms.size();
+        for (const char* define : c.defines) EXPECT_NE(fed.find(define), std::string::npos) << define;
     }
 }
 
