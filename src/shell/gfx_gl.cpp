@@ -161,9 +161,16 @@ struct DrawOp {
     const float* uniforms = nullptr;  // the material's values; null for none
     uint32_t command = 0;
     uint32_t index_offset = 0, index_count = 0;
-    PixelRect scissor;  // origin top-left
-    PixelRect box;      // the pixels it may change (limited redraws only)
+    // Origin top-left. The op changes the pixels of `box`: those of its
+    // geometry's bounds `reach` inside the scissor. Any scissor that leaves
+    // `box` of `reach` (or none, where they are the same) draws the same
+    // pixels, and a software driver copies its state anew at every scissor
+    // change, so the one set is kept while it does.
+    PixelRect scissor, reach, box;
 };
+
+// Bounds beyond any framebuffer: geometry that may reach anywhere.
+constexpr PixelRect everywhere{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
 
 // Ops of the same state drawn one after another (order_by_state), as a list
 // through DrawOrder::next.
@@ -975,13 +982,17 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
         } else if (command.kind == CommandKind::draw && command.scissor.enabled) {
             const Scissor& s = command.scissor;
             op.scissor_on = true;
-            op.scissor = {s.x, s.y, s.x + s.w, s.y + s.h};
+            op.scissor = op.box = {s.x, s.y, s.x + s.w, s.y + s.h};
+            op.reach = everywhere;
         }
         // Within a limit the scissor is the part of the command's area drawn.
-        const auto emit = [&](const PixelRect& part) {
+        // Within a limit the scissor is part of the command's area; `reach`
+        // bounds the pixels of the geometry drawn.
+        const auto emit = [&](const PixelRect& scissor, const PixelRect& reach) {
             if (limit) {
-                op.scissor = part;
-                op.box = boxes ? intersection(part, (*boxes)[i]) : part;
+                op.scissor = scissor;
+                op.reach = reach;
+                op.box = intersection(scissor, reach);
                 if (op.box.empty()) return;
             }
             ops->push_back(op);
@@ -990,8 +1001,11 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
             op.kind = limit && gl_state.fill_program ? DrawOp::Kind::fill : DrawOp::Kind::clear;
             op.scissor_on = limit != nullptr;
             if (limit) {
-                op.scissor = area;
-                op.box = area;
+                op.scissor = op.box = area;
+                // The fill's quad covers the framebuffer; a clear ignores nothing.
+                op.reach = op.kind == DrawOp::Kind::fill
+                               ? PixelRect{0, 0, frame.target_width, frame.target_height}
+                               : everywhere;
             }
             ops->push_back(op);
             continue;
@@ -1014,7 +1028,7 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
         if (!limit || !items || !gl_state.materials[command.material].shape) {
             op.index_offset = command.index_offset;
             op.index_count = command.index_count;
-            emit(area);
+            emit(area, boxes ? (*boxes)[i] : area);
             continue;
         }
         for (uint32_t k = (*first_items)[i]; k < items->size() && (*items)[k].command == i; ++k) {
@@ -1029,7 +1043,7 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
             const bool inside_program =
                 (whitened ? gl_state.white_insides : gl_state.insides)[command.material].program != 0;
             if (!split_shape(frame, command, item, inside_program, &split)) {
-                emit(part);
+                emit(area, item.box);
                 continue;
             }
             // The band around the inside, then the inside, where that costs
@@ -1048,10 +1062,10 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
             const long split_cost = (band_count + (drawn ? inner_count : 0)) * draw_cost_in_pixels +
                                     pixels(part) - inner_pixels + (drawn ? inner_pixels / 4 : 0);
             if (inner_count == 0 || split_cost >= whole_cost) {
-                emit(part);
+                emit(area, item.box);
                 continue;
             }
-            for (int n = 0; n < band_count; ++n) emit(bands[n]);
+            for (int n = 0; n < band_count; ++n) emit(bands[n], item.box);
             if (!drawn) continue;
             if (split.inside == Inside::default_material)
                 use(gl_state.materials, gl_state.white_materials, 0, false);
@@ -1060,7 +1074,7 @@ void add_ops(const FrameList& frame, size_t first, const PixelRect* limit,
             if (split.opaque) op.blend = false;
             for (int n = 0; n < split.inner_count; ++n) {
                 const PixelRect inner = intersection(split.inner[n], part);
-                if (!inner.empty()) emit(inner);
+                if (!inner.empty()) emit(inner, item.box);
             }
         }
     }
@@ -1100,7 +1114,6 @@ int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
     GLuint texture = 0;
     bool texture_known = false;
     int blend = -1, scissor_on = -1;
-    bool scissor_known = false;
     PixelRect scissor;
     int64_t vertex_command = -1;  // whose vertices the attribute pointers name
     const auto use_program = [&](GLuint name) {
@@ -1120,16 +1133,16 @@ int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
     for (const uint32_t index : order) {
         const DrawOp& op = ops[index];
         const Command& command = frame.commands[op.command];
-        if (op.scissor_on) {
+        const bool whole = op.box == op.reach;
+        const bool fits = scissor_on == 0 ? whole
+                                          : scissor_on == 1 && intersection(scissor, op.reach) == op.box;
+        if (op.scissor_on && !fits && !whole) {
             if (scissor_on != 1) gl::glEnable(GL_SCISSOR_TEST);
             scissor_on = 1;
-            if (!scissor_known || !(scissor == op.scissor)) {
-                const PixelRect& r = op.scissor;
-                gl::glScissor(r.x0, frame.target_height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
-                scissor = r;
-                scissor_known = true;
-            }
-        } else if (scissor_on != 0) {
+            const PixelRect& r = op.scissor;
+            gl::glScissor(r.x0, frame.target_height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+            scissor = r;
+        } else if ((!op.scissor_on || !fits) && scissor_on != 0) {
             gl::glDisable(GL_SCISSOR_TEST);
             scissor_on = 0;
         }
