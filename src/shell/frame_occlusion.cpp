@@ -189,6 +189,30 @@ int subtract(const PixelRect& rect, const PixelRect& hole, PixelRect out[4]) {
     return n;
 }
 
+void separate_rects(const std::vector<PixelRect>& rects, int64_t min_overlap,
+                    std::vector<PixelRect>* pieces) {
+    pieces->clear();
+    std::vector<PixelRect> own, next;
+    for (const PixelRect& rect : rects) {
+        if (rect.empty()) continue;
+        own.assign(1, rect);
+        for (const PixelRect& placed : *pieces) {
+            next.clear();
+            for (const PixelRect& piece : own) {
+                if (area(intersection(piece, placed)) < std::max<int64_t>(min_overlap, 1)) {
+                    next.push_back(piece);
+                    continue;
+                }
+                PixelRect cut[4];
+                next.insert(next.end(), cut, cut + subtract(piece, placed, cut));
+            }
+            own.swap(next);
+        }
+        if (pieces->size() + own.size() > static_cast<size_t>(max_pieces)) own.assign(1, rect);
+        pieces->insert(pieces->end(), own.begin(), own.end());
+    }
+}
+
 namespace {
 
 struct Planner {

@@ -48,6 +48,16 @@ void frame_occluders(const FrameList& frame, const std::vector<FrameItem>& items
 // how many.
 int subtract(const PixelRect& rect, const PixelRect& hole, PixelRect out[4]);
 
+// The damage rectangles as pieces that do not overlap, so that no pixel is
+// drawn twice: each rectangle minus the pieces of the ones before it, where
+// they overlap by at least min_overlap pixels (a smaller overlap saves less
+// than the extra passes over the commands that its pieces cost). Covers
+// exactly the pixels the rectangles cover. A rectangle whose pieces would
+// bring the count past max_pieces is kept whole instead.
+inline constexpr int max_pieces = 32;
+void separate_rects(const std::vector<PixelRect>& rects, int64_t min_overlap,
+                    std::vector<PixelRect>* pieces);
+
 // Commands [begin, end) drawn with only the pixels of `rect` written.
 struct DrawPart {
     PixelRect rect;

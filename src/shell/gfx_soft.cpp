@@ -49,6 +49,7 @@ struct SoftState {
     std::vector<CommandFill> fills;  // by command
     std::vector<Occluder> occluders;
     std::vector<DrawPart> parts;
+    std::vector<PixelRect> pieces;  // the damage without its overlaps
     soft::Damage damage;
     // The damage check: every frame drawn in full as well, and compared.
     bool check = false;
@@ -214,6 +215,9 @@ int draw_commands(const FrameList& frame, size_t first, size_t end, const soft::
 // Below this many pixels an occluder saves less than the extra passes over
 // the commands before it cost.
 constexpr int64_t min_occluded_pixels = 4096;
+// Likewise an overlap of two damage rectangles drawn twice, beside the
+// passes of the pieces left when it is cut out.
+constexpr int64_t min_overlap_pixels = 1024;
 
 // The draws of the frame being drawn in part that hide what is under them.
 void find_occluders(const FrameList& frame) {
@@ -270,7 +274,8 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
         for (const FrameItem& item : soft_state.items)
             union_into(soft_state.command_boxes[item.command], item.box);
         find_occluders(frame);
-        for (const PixelRect& rect : damage.rects) {
+        separate_rects(damage.rects, min_overlap_pixels, &soft_state.pieces);
+        for (const PixelRect& rect : soft_state.pieces) {
             soft_state.parts.clear();
             plan_parts(rect, static_cast<uint32_t>(frame.commands.size()), soft_state.occluders,
                        min_occluded_pixels, &soft_state.parts);

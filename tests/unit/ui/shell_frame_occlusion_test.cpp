@@ -263,6 +263,49 @@ TEST(Subtract, LeavesTheRectangleOutsideTheHoleOnce) {
     }
 }
 
+struct SeparateCase {
+    const char* name;
+    std::vector<PixelRect> rects;
+    int64_t min_overlap;
+    bool overlaps_left;  // whether some pixel may still be under two pieces
+};
+
+// The pieces cover exactly the rectangles' pixels, and where every overlap
+// is large enough, each pixel once.
+TEST(SeparateRects, CoverTheRectanglesWithoutLargeOverlaps) {
+    std::vector<PixelRect> stairs, grid;
+    for (int i = 0; i < 5; ++i) stairs.push_back({i * 3, i * 2, i * 3 + 20, i * 2 + 16});
+    for (int i = 0; i < 10; ++i) grid.push_back({i * 6, 0, i * 6 + 3, 60});
+    for (int i = 0; i < 10; ++i) grid.push_back({0, i * 6, 60, i * 6 + 3});
+    const SeparateCase cases[] = {
+        {"apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 1, false},
+        {"a band across a column", {{30, 5, 36, 60}, {0, 20, 60, 40}}, 1, false},
+        {"one inside another", {{0, 0, 40, 40}, {10, 10, 20, 20}}, 1, false},
+        {"the same twice", {{4, 4, 30, 30}, {4, 4, 30, 30}}, 1, false},
+        {"empty ones", {{5, 5, 5, 50}, {0, 0, 8, 8}}, 1, false},
+        {"a small overlap kept", {{0, 0, 20, 20}, {18, 18, 40, 40}}, 16, true},
+        {"stairs", stairs, 1, false},
+        {"a grid, past the pieces", grid, 1, true},
+    };
+    for (const SeparateCase& c : cases) {
+        std::vector<PixelRect> pieces;
+        shell::separate_rects(c.rects, c.min_overlap, &pieces);
+        EXPECT_LE(pieces.size(), static_cast<size_t>(shell::max_pieces) + c.rects.size()) << c.name;
+        for (const PixelRect& piece : pieces) EXPECT_FALSE(piece.empty()) << c.name;
+        for (int y = -1; y < 62; ++y) {
+            for (int x = -1; x < 62; ++x) {
+                const auto in = [x, y](const PixelRect& r) { return contains(r, x, y); };
+                const bool wanted = std::any_of(c.rects.begin(), c.rects.end(), in);
+                const auto times = std::count_if(pieces.begin(), pieces.end(), in);
+                if (!wanted || !c.overlaps_left)
+                    ASSERT_EQ(times, wanted ? 1 : 0) << c.name << " at " << x << "," << y << " pieces " << pieces.size();
+                else
+                    ASSERT_GE(times, 1) << c.name << " at " << x << "," << y << " pieces " << pieces.size();
+            }
+        }
+    }
+}
+
 // Scenes whose frames change one thing, drawn by the software backend
 // where they changed, with the damage check: each frame must equal a full
 // redraw, and where an opaque draw covers part of the change what is under
