@@ -28,9 +28,6 @@ namespace {
 // Far enough to find the next common item after a few requests were added,
 // removed or changed; a miss only costs a larger region.
 constexpr size_t lookahead = 48;
-// What drawing one more rectangle costs beyond its pixels (a pass over the
-// frame's commands), counted in pixels.
-constexpr int64_t rect_overhead = 4096;
 // More boxes than this are merged into their bounding box at once.
 constexpr size_t max_boxes = 64;
 
@@ -178,7 +175,7 @@ void frame_items(const FrameList& frame, std::vector<FrameItem>* items) {
 
 void changed_region(const FrameList& before, const std::vector<FrameItem>& before_items,
                     const FrameList& after, const std::vector<FrameItem>& after_items,
-                    std::vector<PixelRect>* rects) {
+                    std::vector<PixelRect>* rects, const DamageMerge& merge) {
     rects->clear();
     const auto add = [rects](const FrameItem& item) {
         if (!item.box.empty()) rects->push_back(item.box);
@@ -217,10 +214,10 @@ void changed_region(const FrameList& before, const std::vector<FrameItem>& befor
     }
     for (; i < n; ++i) add(before_items[i]);
     for (; j < m; ++j) add(after_items[j]);
-    merge_rects(rects, max_damage_rects);
+    merge_rects(rects, merge);
 }
 
-void merge_rects(std::vector<PixelRect>* rects, int limit) {
+void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
     std::erase_if(*rects, [](const PixelRect& r) { return r.empty(); });
     if (rects->size() > max_boxes) {
         PixelRect all;
@@ -236,7 +233,7 @@ void merge_rects(std::vector<PixelRect>* rects, int limit) {
                 const PixelRect& ra = (*rects)[a];
                 const PixelRect& rb = (*rects)[b];
                 const PixelRect both = bounding(ra, rb);
-                if (area(both) <= area(ra) + area(rb) + rect_overhead) {
+                if (area(both) <= area(ra) + area(rb) + merge.pass_pixels) {
                     (*rects)[a] = both;
                     rects->erase(rects->begin() + static_cast<std::ptrdiff_t>(b));
                     joined = true;
@@ -246,7 +243,7 @@ void merge_rects(std::vector<PixelRect>* rects, int limit) {
         }
     }
     // Then the pairs that waste the least, until few enough are left.
-    while (rects->size() > static_cast<size_t>(std::max(limit, 1))) {
+    while (rects->size() > static_cast<size_t>(std::max(merge.limit, 1))) {
         size_t best_a = 0, best_b = 1;
         int64_t best = INT64_MAX;
         for (size_t a = 0; a < rects->size(); ++a) {

@@ -38,17 +38,25 @@ struct FrameItem {
 // list's target.
 void frame_items(const FrameList& frame, std::vector<FrameItem>* items);
 
-// The pixels where `after` may put other values than `before` did: the boxes
-// of the items that do not appear in both, in the same order, merged into at
-// most max_damage_rects rectangles (overlaps allowed). Both lists draw into
-// the same target; a pixel outside the result has the same value after both.
+// How a backend's damage is merged: at most `limit` rectangles, and what
+// drawing one more rectangle costs it beyond its pixels (a pass over the
+// frame's commands), counted in pixels.
 inline constexpr int max_damage_rects = 8;
+struct DamageMerge {
+    int limit = max_damage_rects;
+    int64_t pass_pixels = 4096;
+};
+
+// The pixels where `after` may put other values than `before` did: the boxes
+// of the items that do not appear in both, in the same order, merged as
+// `merge` says (overlaps allowed). Both lists draw into the same target; a
+// pixel outside the result has the same value after both.
 void changed_region(const FrameList& before, const std::vector<FrameItem>& before_items,
                     const FrameList& after, const std::vector<FrameItem>& after_items,
-                    std::vector<PixelRect>* rects);
+                    std::vector<PixelRect>* rects, const DamageMerge& merge = {});
 
-// Merges boxes into at most `limit` rectangles covering them all, joining
-// two where drawing their bounding box costs little more than both.
-void merge_rects(std::vector<PixelRect>* rects, int limit);
+// Merges boxes into at most merge.limit rectangles covering them all,
+// joining two where drawing their bounding box costs little more than both.
+void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge);
 
 }  // namespace shell

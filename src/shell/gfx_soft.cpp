@@ -218,6 +218,11 @@ constexpr int64_t min_occluded_pixels = 4096;
 // Likewise an overlap of two damage rectangles drawn twice, beside the
 // passes of the pieces left when it is cut out.
 constexpr int64_t min_overlap_pixels = 1024;
+// A pass over the commands costs this renderer less than a GL pass costs
+// GL, and the pixels a merge takes in often hold costly draws (the strips
+// beside the color area): more and tighter rectangles than GL's. Tuned on
+// the OKLCH lightness drag.
+constexpr DamageMerge soft_merge{12, 1536};
 
 // The draws of the frame being drawn in part that hide what is under them.
 void find_occluders(const FrameList& frame) {
@@ -269,7 +274,7 @@ int soft_submit(const FrameList& frame, const Submission& submission) {
     if (limited) {
         frame_items(frame, &soft_state.items);
         changed_region(soft_state.shown, soft_state.shown_items, frame, soft_state.items,
-                       &damage.rects);
+                       &damage.rects, soft_merge);
         soft_state.command_boxes.assign(frame.commands.size(), PixelRect{});
         for (const FrameItem& item : soft_state.items)
             union_into(soft_state.command_boxes[item.command], item.box);

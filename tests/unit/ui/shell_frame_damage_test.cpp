@@ -28,6 +28,7 @@ struct MergeCase {
     std::vector<PixelRect> boxes;
     int limit;
     size_t at_least, at_most;  // rectangles left
+    int64_t pass_pixels = shell::DamageMerge{}.pass_pixels;
 };
 
 // Merged rectangles still cover every pixel of every box; neighbours and
@@ -42,10 +43,13 @@ TEST(MergeRects, CoverEveryBoxWithFewRectangles) {
         {"over the limit", {{0, 0, 90, 90}, {300, 0, 390, 90}, {600, 0, 690, 90}, {0, 300, 90, 390}}, 2, 2, 2},
         {"empty ones dropped", {{5, 5, 5, 50}, {7, 7, 2, 9}}, 8, 0, 0},
         {"more than merging looks at", many, 8, 1, 8},
+        // 800 pixels wasted between them: joined where a pass costs more.
+        {"near, passes dear", {{0, 0, 40, 20}, {0, 40, 40, 60}}, 8, 1, 1, 4096},
+        {"near, passes cheap", {{0, 0, 40, 20}, {0, 40, 40, 60}}, 8, 2, 2, 512},
     };
     for (const MergeCase& c : cases) {
         std::vector<PixelRect> rects = c.boxes;
-        shell::merge_rects(&rects, c.limit);
+        shell::merge_rects(&rects, shell::DamageMerge{c.limit, c.pass_pixels});
         EXPECT_GE(rects.size(), c.at_least) << c.name;
         EXPECT_LE(rects.size(), c.at_most) << c.name;
         for (const PixelRect& box : c.boxes)
