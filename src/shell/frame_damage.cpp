@@ -217,45 +217,86 @@ void changed_region(const FrameList& before, const std::vector<FrameItem>& befor
     merge_rects(rects, merge);
 }
 
+namespace {
+
+// The bounding box of two non-empty rectangles.
+PixelRect hull(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
 void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
     std::erase_if(*rects, [](const PixelRect& r) { return r.empty(); });
-    if (rects->size() > max_boxes) {
+    std::vector<PixelRect>& r = *rects;
+    if (r.size() > max_boxes) {
         PixelRect all;
-        for (const PixelRect& r : *rects) all = bounding(all, r);
-        rects->assign(1, all);
+        for (const PixelRect& box : r) all = bounding(all, box);
+        r.assign(1, all);
         return;
     }
-    // Join whatever is cheaper drawn as one, until nothing is.
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t a = 0; a < rects->size() && !joined; ++a) {
-            for (size_t b = a + 1; b < rects->size(); ++b) {
-                const PixelRect& ra = (*rects)[a];
-                const PixelRect& rb = (*rects)[b];
-                const PixelRect both = bounding(ra, rb);
-                if (area(both) <= area(ra) + area(rb) + merge.pass_pixels) {
-                    (*rects)[a] = both;
-                    rects->erase(rects->begin() + static_cast<std::ptrdiff_t>(b));
-                    joined = true;
+    // Join the first pair (in the order of the list) that is cheaper drawn
+    // as one, until none is. After a join at `grown`, pairs that begin
+    // before it were found apart and still are, but for those with `grown`
+    // itself: they are looked at first, then the pairs from `grown` on.
+    const auto joins = [&](size_t a, size_t b) {
+        return area(hull(r[a], r[b])) <= area(r[a]) + area(r[b]) + merge.pass_pixels;
+    };
+    size_t grown = 0;
+    for (bool first = true;; first = false) {
+        size_t a = r.size(), b = 0;
+        for (size_t i = 0; !first && i < grown; ++i)
+            if (joins(i, grown)) {
+                a = i, b = grown;
+                break;
+            }
+        for (size_t i = grown; a == r.size() && i < r.size(); ++i)
+            for (size_t j = i + 1; j < r.size(); ++j)
+                if (joins(i, j)) {
+                    a = i, b = j;
                     break;
                 }
-            }
-        }
+        if (a == r.size()) break;
+        r[a] = hull(r[a], r[b]);
+        r.erase(r.begin() + static_cast<std::ptrdiff_t>(b));
+        grown = a;
     }
-    // Then the pairs that waste the least, until few enough are left.
-    while (rects->size() > static_cast<size_t>(std::max(merge.limit, 1))) {
+    // Then the pairs that waste the least (the first of equals), until few
+    // enough are left. Each pair's waste is kept; a join changes only the
+    // pairs of the rectangle grown. Rectangles keep their places, the ones
+    // joined into another marked gone.
+    const size_t limit = static_cast<size_t>(std::max(merge.limit, 1));
+    if (r.size() <= limit) return;
+    const size_t n = r.size();
+    std::vector<int64_t> waste(n * n);
+    const auto waste_of = [&](size_t a, size_t b) {
+        return area(hull(r[a], r[b])) - area(r[a]) - area(r[b]);
+    };
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) waste[a * n + b] = waste_of(a, b);
+    std::vector<bool> gone(n, false);
+    for (size_t left = n; left > limit; --left) {
         size_t best_a = 0, best_b = 1;
         int64_t best = INT64_MAX;
-        for (size_t a = 0; a < rects->size(); ++a) {
-            for (size_t b = a + 1; b < rects->size(); ++b) {
-                const int64_t waste = area(bounding((*rects)[a], (*rects)[b])) -
-                                      area((*rects)[a]) - area((*rects)[b]);
-                if (waste < best) best = waste, best_a = a, best_b = b;
-            }
+        for (size_t a = 0; a < n; ++a) {
+            if (gone[a]) continue;
+            for (size_t b = a + 1; b < n; ++b)
+                if (!gone[b] && waste[a * n + b] < best) best = waste[a * n + b], best_a = a, best_b = b;
         }
-        (*rects)[best_a] = bounding((*rects)[best_a], (*rects)[best_b]);
-        rects->erase(rects->begin() + static_cast<std::ptrdiff_t>(best_b));
+        r[best_a] = hull(r[best_a], r[best_b]);
+        gone[best_b] = true;
+        for (size_t k = 0; k < n; ++k) {
+            if (gone[k] || k == best_a) continue;
+            if (k < best_a)
+                waste[k * n + best_a] = waste_of(k, best_a);
+            else
+                waste[best_a * n + k] = waste_of(best_a, k);
+        }
     }
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!gone[k]) r[kept++] = r[k];
+    r.resize(kept);
 }
 
 }  // namespace shell
