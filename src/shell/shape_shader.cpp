@@ -280,6 +280,16 @@ struct RowPaint {
             sample = t.sample(shape.tex_x(span.u), ty);
     }
 
+    // The same for another span of the row, whose v is the same: the
+    // texture's sample one texel wide does not depend on u either (both
+    // taps along x are its one column), so it is not taken again.
+    RowPaint(const RowPaint& row_paint, const soft::Row& span)
+        : shape(row_paint.shape), row(span), ty(row_paint.ty), gy(row_paint.gy),
+          constant_texture(row_paint.constant_texture) {
+        if (constant_texture)
+            sample = row_paint.sample;
+    }
+
     // paint(u, v, color) of pixel i, its alpha times the coverage a.
     FragmentColor at(int i, float a) const {
         const float u = row.u + row.du * static_cast<float>(i);
@@ -647,7 +657,7 @@ void soft::shape_pair(const Row& left, const Row& right) {
         std::bit_cast<uint32_t>(left.v) == std::bit_cast<uint32_t>(right.v) &&
         (du > 0.0f ? junction_left <= junction_right : junction_left >= junction_right)) {
         const float qy = shape.qy(left.v);
-        const RowPaint paint_left(terms, left), paint_right(terms, right);
+        const RowPaint paint_left(terms, left), paint_right(paint_left, right);
         const soft::EdgeRow edges_left{left.u, du, shape.size_x, shape.edge_x, shape.radius,
                                        shape.stroke, shape.blur, qy};
         soft::EdgeRow edges_right = edges_left;
