@@ -34,13 +34,14 @@ constexpr size_t max_boxes = 64;
 struct Hasher {
     uint64_t h = 0xcbf29ce484222325ull;
     void word(uint32_t w) { h = (h ^ w) * 0x100000001b3ull; }
+    // Eight bytes a step: the steps wait on each other, so fewer of them.
     void bytes(const void* data, size_t size) {
         const auto* p = static_cast<const uint8_t*>(data);
         size_t i = 0;
-        for (; i + 4 <= size; i += 4) {
-            uint32_t w;
-            std::memcpy(&w, p + i, 4);
-            word(w);
+        for (; i + 8 <= size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001b3ull;
         }
         for (; i < size; ++i) word(p[i]);
     }
