@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/same_bytes.h"
+
 namespace shell {
 namespace {
 
@@ -31,7 +33,7 @@ void FrameList::put(std::vector<T>& pool, size_t& count, size_t previous, const 
     if (n == 0) return;
     if (count + n <= previous) {
         T* at = pool.data() + count;
-        if (differs_ || std::memcmp(at, items, n * sizeof(T)) != 0) {
+        if (differs_ || !same_bytes(at, items, n * sizeof(T))) {
             differs_ = true;
             std::memcpy(at, items, n * sizeof(T));
         }
@@ -237,7 +239,7 @@ bool FrameList::repeat_draw(const DrawBinding& binding, const uint32_t* key, uin
     const Request& then = requests[requests_used_];
     if (then.vertex_count != vertex_count || then.index_count != index_count ||
         then.key_words != key_words ||
-        std::memcmp(keys.data() + keys_used_, key, key_words * sizeof(uint32_t)) != 0)
+        !same_bytes(keys.data() + keys_used_, key, key_words * sizeof(uint32_t)))
         return false;
     // Merging or not, the binding goes through the same path as a recorded
     // draw; the indices stand only if they are raised by as much as then.

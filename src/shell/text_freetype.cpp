@@ -20,6 +20,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "shell/same_bytes.h"
 #include "shell/text.h"
 #include "shell/text_glyphs.h"
 #include "text/utf8.h"
@@ -131,7 +132,7 @@ struct ReplayLog {
         return e.font == font && e.raster == raster && e.text_size == text.size() &&
                (e.has_quads || !drawing) &&
                (text.empty() ||
-                std::memcmp(bytes.data() + e.text_at, text.data(), text.size()) == 0);
+                same_bytes(bytes.data() + e.text_at, text.data(), text.size()));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "shell/frame_list.h"
+#include "shell/same_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,27 @@ void record(FrameList& list, const FrameRecipe& recipe) {
 bool unchanged_after(FrameList& list, const FrameRecipe& recipe) {
     record(list, recipe);
     return list.finish_unchanged();
+}
+
+// The comparison of uniform values, keys and texts: every length up to and
+// past the inline ones, with one changed byte at every place (the overlapping
+// tail words are where a slip would hide).
+TEST(SameBytes, AnyOneChangedByteAtAnyLengthDiffers) {
+    std::vector<unsigned char> a(80), b;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<unsigned char>(i * 37 + 1);
+    for (size_t size = 0; size <= a.size(); ++size) {
+        b = a;
+        EXPECT_TRUE(shell::same_bytes(a.data(), b.data(), size)) << size;
+        for (size_t at = 0; at < size; ++at) {
+            b = a;
+            b[at] ^= 0x80;
+            EXPECT_FALSE(shell::same_bytes(a.data(), b.data(), size)) << size << " " << at;
+        }
+        // A change just past the end does not count.
+        b = a;
+        if (size < b.size()) b[size] ^= 1;
+        EXPECT_TRUE(shell::same_bytes(a.data(), b.data(), size)) << size;
+    }
 }
 
 TEST(FrameList, EqualFramesAreTheSameDrawing) {
