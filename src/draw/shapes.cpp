@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "draw/round_nearest.h"
 #include "shell/shape_shader.h"
 
 namespace {
@@ -193,7 +194,7 @@ void draw_knob(const DrawState& state, float cx, float cy, float w, float h, con
 
 void snapped_rect(const DrawState& state, float x, float y, float w, float h, const Rgba& color) {
     const float s = state.pixel_scale;
-    shell::draw_rect(std::round(x * s) / s, std::round(y * s) / s, std::max(w, 1.0f / s),
+    shell::draw_rect(round_nearest(x * s) / s, round_nearest(y * s) / s, std::max(w, 1.0f / s),
                      std::max(h, 1.0f / s), color8(color));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "draw/round_nearest.h"
 #include "shell/font_lookup.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path)
     return bytes;
 }
 
-float snap(float v, float pixel_scale) { return std::round(v * pixel_scale) / pixel_scale; }
+float snap(float v, float pixel_scale) { return round_nearest(v * pixel_scale) / pixel_scale; }
 
 }  // namespace
 
@@ -74,7 +75,7 @@ std::optional<shell::Font> find_system_font(std::span<const std::string_view> na
 }
 
 TextScale text_scale(float size, float pixel_scale) {
-    float p = std::round(size * pixel_scale);
+    float p = round_nearest(size * pixel_scale);
     if (!(p >= min_pixel_size)) p = min_pixel_size;  // NaN too
     TextScale out;
     out.scale = size / p;

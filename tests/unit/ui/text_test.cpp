@@ -1,8 +1,11 @@
 #include "draw/text.h"
+#include "draw/round_nearest.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +52,29 @@ TEST(TextScale, WholePixelSizeNeverBelowFourAndTheFactorBack) {
         EXPECT_FLOAT_EQ(ts.scale, c.f);
     }
     EXPECT_EQ(text_scale(nan, 1).pixel_size, 4);
+}
+
+// Positions and sizes snap with round_nearest: it must give std::round's
+// bits, the sign of a zero included, for the halves, the neighbours of the
+// halves, the edge of the whole floats and a spread of all bit patterns.
+TEST(RoundNearest, SameBitsAsStdRound) {
+    const auto same_bits = [](float v) {
+        return std::bit_cast<uint32_t>(round_nearest(v)) == std::bit_cast<uint32_t>(std::round(v));
+    };
+    const float below_half = std::nextafter(0.5f, 0.0f);
+    for (const float v : {0.0f, -0.0f, 0.5f, -0.5f, below_half, -below_half, 1.5f, -2.5f, 0.3f, -0.3f,
+                          8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, 3e9f, -3e9f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::denorm_min()})
+        EXPECT_TRUE(same_bits(v)) << v;
+    EXPECT_TRUE(std::isnan(round_nearest(std::numeric_limits<float>::quiet_NaN())));
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        if (!std::isnan(v)) {
+            ASSERT_TRUE(same_bits(v)) << v;
+        }
+    }
 }
 
 TEST(FontSelection, BoldFallsBackToRegularThenToTheBuiltinFace) {
