@@ -125,6 +125,11 @@ struct CurrentColor {
     std::array<int64_t, slider_snapshot_size> slider_snapshot{};
     std::string value_text;
     std::string value_field_text;
+    // What value_text and value_field_text were made from: the color's
+    // bytes, the format and whether the field was being edited.
+    std::array<unsigned char, sizeof(ColorState)> value_text_color{};
+    std::optional<ColorFormat> value_text_format;
+    bool value_field_text_editing = false;
     std::string hex_label;
     uint8_t copy_kind = 0;  // 0 none, 1 values, 2 hex
     double copy_time = never;

@@ -1,13 +1,12 @@
 // The overlays of the plane formats: quarter grid with contrasting labels
 // (CMYK, HWB), chroma and hue lines (OKLCH), signed axes (YUV, YPBPR).
-#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/area_draw.h"
 #include "app/area_labels.h"
 #include "app/theme.h"
 #include "color/color_state.h"
-#include "color/number_text.h"
 #include "draw/text.h"
 
 namespace {
@@ -37,13 +36,14 @@ void draw_quarter_grid(const AppState& app, AreaPoint corner) {
     const auto label_color = [&](float fx, float fy, float strength) {
         return grid_label_color(app.current.format, app.current.color, fx, fy, strength, dimming);
     };
+    // The labels of the quarters 1 to 3, as written, not formatted each frame.
+    constexpr std::string_view percent[] = {"25", "50", "75"};
     for (int n = 1; n <= 3; ++n) {
         const float fn = static_cast<float>(n) / 4;
-        const std::string bottom = std::to_string(25 * n);
-        draw_text(app, bottom, corner.x + quarter * static_cast<float>(n), corner.y + 224, label_size,
-                  false, label_color(fn, 224 / area_size, number_strength), 0.5f);
+        draw_text(app, percent[n - 1], corner.x + quarter * static_cast<float>(n), corner.y + 224,
+                  label_size, false, label_color(fn, 224 / area_size, number_strength), 0.5f);
         // M falls downwards, blackness grows downwards.
-        const std::string left = std::to_string(cmyk ? 100 - 25 * n : 25 * n);
+        const std::string_view left = percent[cmyk ? 3 - n : n - 1];
         draw_text(app, left, corner.x + 6, corner.y + quarter * static_cast<float>(n) - 7, label_size,
                   false, label_color(6 / area_size, fn - 8 / area_size, number_strength), 0);
     }
@@ -54,18 +54,23 @@ void draw_quarter_grid(const AppState& app, AreaPoint corner) {
 }
 
 void draw_oklch_grid(const AppState& app, AreaPoint corner) {
+    // The lines' labels, as written, not formatted each frame; the degree
+    // sign only where the font has it.
+    constexpr std::string_view chroma_labels[] = {"0.1", "0.2", "0.3"};
+    constexpr std::string_view hue_labels[] = {"60\xC2\xB0", "120\xC2\xB0", "180\xC2\xB0",
+                                               "240\xC2\xB0", "300\xC2\xB0"};
+    constexpr std::string_view hue_numbers[] = {"60", "120", "180", "240", "300"};
     for (int i = 1; i <= 3; ++i) {
         const float chroma = 0.1f * static_cast<float>(i);
         const float x = corner.x + area_size * chroma / oklch_chroma_span;
         vertical_hairline(app, x, corner.y, area_size, faint_line);
-        draw_text(app, format_fixed(chroma, 1), x, corner.y + 224, label_size, false, label_white, 0.5f);
+        draw_text(app, chroma_labels[i - 1], x, corner.y + 224, label_size, false, label_white, 0.5f);
     }
-    const char* degree = app.regular_font ? "\xC2\xB0" : "";
     for (int j = 1; j <= 5; ++j) {
         const float y = corner.y + area_size * (1 - static_cast<float>(j) / 6);
         horizontal_hairline(app, corner.x, y, area_size, faint_line);
-        draw_text(app, std::to_string(60 * j) + degree, corner.x + 6, y - 7, label_size, false,
-                  label_white, 0);
+        draw_text(app, app.regular_font ? hue_labels[j - 1] : hue_numbers[j - 1], corner.x + 6, y - 7,
+                  label_size, false, label_white, 0);
     }
     draw_text(app, "C", corner.x + letter_right_x, corner.y + letter_bottom_y, letter_size, true,
               theme::white, 1);

@@ -3,6 +3,8 @@
 #include "app/value_field.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "app/actions.h"
 #include "app/layout.h"
@@ -30,10 +32,32 @@ float fit_value_text_size(const std::function<float(float)>& width_at) {
     return size;
 }
 
+namespace {
+
+// The texts follow the format and the color, and are made again only when
+// either changed: their number formatting is the costliest text work of a
+// frame that changes nothing. The color is compared byte for byte, so that
+// values that merely compare equal (0 and -0) never share a text.
+void refresh_value_texts(CurrentColor& current, const ValueEdit& edit) {
+    static_assert(std::is_trivially_copyable_v<ColorState>);
+    const bool same_color = current.value_text_format == current.format &&
+                            std::memcmp(current.value_text_color.data(), &current.color,
+                                        sizeof(ColorState)) == 0;
+    if (!same_color) {
+        current.value_text = make_value_text(current.format, current.color);
+        std::memcpy(current.value_text_color.data(), &current.color, sizeof(ColorState));
+        current.value_text_format = current.format;
+    }
+    if (!same_color || edit.active || current.value_field_text_editing)
+        current.value_field_text =
+            make_value_field_text(current.format, current.value_text, edit.active, edit.text);
+    current.value_field_text_editing = edit.active;
+}
+
+}  // namespace
+
 void draw_value_field(AppState& app) {
-    app.current.value_text = make_value_text(app.current.format, app.current.color);
-    app.current.value_field_text =
-        make_value_field_text(app.current.format, app.current.value_text, app.edit.active, app.edit.text);
+    refresh_value_texts(app.current, app.edit);
 
     const bool live = !app.interaction.picking && !app.interaction.format_menu_open;
     constexpr Rect box = layout::value_field_box;
