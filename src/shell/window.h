@@ -52,6 +52,11 @@ void end_frame();
 
 // Seconds since the window shell started; 64-bit, never decreasing.
 double clock();
+#if defined(__linux__)
+// Sleeps until `ns` nanoseconds after the clock's last reading, in one
+// absolute wait, so that the sleep needs no second reading.
+void sleep_after_clock(int64_t ns);
+#endif
 // Duration of the previous frame in seconds (end_frame to end_frame).
 double frame_time();
 

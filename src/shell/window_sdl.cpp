@@ -23,6 +23,8 @@
 #if defined(__linux__)
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <cerrno>
+#include <ctime>
 #endif
 #if defined(_WIN32)
 #include <windows.h>
@@ -98,10 +100,21 @@ struct WindowShell {
     // The program asked SDL for a change of the window's size or state since
     // the framebuffer size was last taken.
     bool window_change_asked = true;
+    // The window's sizes and maximized flag as SDL last told them, asked
+    // once and again only after SDL may have changed them: it does so only
+    // while handling events or a request of the program's.
+    bool facts_known = false;
+    SDL_Window* facts_of = nullptr;
+    int logical_w = 0, logical_h = 0, pixel_w = 0, pixel_h = 0;
+    bool maximized = false;
 
     uint64_t clock_start = 0;
     bool clock_started = false;
     double last_clock = 0;
+#if defined(__linux__)
+    // The reading behind last_clock, for a sleep measured from it.
+    timespec last_clock_reading{};
+#endif
     double last_frame_end = 0;
     double frame_time = 0;
     uint64_t presented_frames = 0;
@@ -207,6 +220,27 @@ void drawable_size(int* w, int* h) {
         SDL_GetWindowSizeInPixels(s.window, w, h);
     else
         SDL_GL_GetDrawableSize(s.window, w, h);
+}
+
+void forget_window_facts() { s.facts_known = false; }
+
+// Asks SDL for the window's sizes and flags when they may have changed.
+void know_window_facts() {
+    if (s.facts_known && s.facts_of == s.window) return;
+    s.facts_known = true;
+    s.facts_of = s.window;
+    s.logical_w = s.logical_h = s.pixel_w = s.pixel_h = 0;
+    s.maximized = false;
+    if (!s.window) return;
+    SDL_GetWindowSize(s.window, &s.logical_w, &s.logical_h);
+    drawable_size(&s.pixel_w, &s.pixel_h);
+    s.maximized = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+// A request that may change the window's size or state.
+void ask_window_change() {
+    s.window_change_asked = true;
+    forget_window_facts();
 }
 
 // The software renderer draws straight into the window surface where its
@@ -693,7 +727,7 @@ bool open_window(const WindowConfig& config, std::string* error) {
     for (size_t i = 0; i < cursor_count; ++i) s.cursors[i] = SDL_CreateSystemCursor(shapes[i]);
     s.current_cursor = -1;
     s.quit_requested = false;
-    s.window_change_asked = true;
+    ask_window_change();
     s.chars.reserve(64);
     std::string show_error;
     if (!show_window(&show_error)) {
@@ -733,6 +767,7 @@ void close_window() {
     s.window_system_of = nullptr;
     s.context = nullptr;
     s.window = nullptr;
+    forget_window_facts();
     s.software = false;
     s.presented_surface = nullptr;
     s.lent_surface = nullptr;
@@ -845,6 +880,7 @@ bool pump_events() {
         }
     }
     if (pumped && any_event) s.last_pumped_event = pump_start;
+    if (pumped || any_event) forget_window_facts();
     // SDL learns of a new size or scale from events only, or from a change
     // the program asked for.
     if (s.window && (any_event || s.window_change_asked || s.surface_replaced ||
@@ -872,6 +908,33 @@ void end_frame() {
     s.last_frame_end = now;
 }
 
+#if defined(__linux__)
+// The clock is read several times a frame: straight from the vDSO, since
+// SDL's counter adds two calls into code that is cold after every sleep.
+double clock() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    if (!s.clock_started) {
+        s.clock_start = ns;
+        s.clock_started = true;
+    }
+    const double seconds = static_cast<double>(ns - s.clock_start) * 1e-9;
+    if (seconds >= s.last_clock) {
+        s.last_clock = seconds;
+        s.last_clock_reading = now;
+    }
+    return s.last_clock;
+}
+
+void sleep_after_clock(int64_t ns) {
+    const int64_t nsec = static_cast<int64_t>(s.last_clock_reading.tv_nsec) + ns;
+    const timespec until{s.last_clock_reading.tv_sec + static_cast<time_t>(nsec / 1000000000),
+                         static_cast<long>(nsec % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+#else
 double clock() {
     const uint64_t counter = SDL_GetPerformanceCounter();
     if (!s.clock_started) {
@@ -883,28 +946,24 @@ double clock() {
     s.last_clock = std::max(s.last_clock, seconds);
     return s.last_clock;
 }
+#endif
 
 double frame_time() { return s.frame_time; }
 
 float window_width() {
-    int w = 0, h = 0;
-    if (s.window) SDL_GetWindowSize(s.window, &w, &h);
-    return static_cast<float>(w);
+    know_window_facts();
+    return static_cast<float>(s.logical_w);
 }
 
 float window_height() {
-    int w = 0, h = 0;
-    if (s.window) SDL_GetWindowSize(s.window, &w, &h);
-    return static_cast<float>(h);
+    know_window_facts();
+    return static_cast<float>(s.logical_h);
 }
 
 float display_scale() {
-    if (!s.window) return 1.0f;
-    int w = 0, h = 0, drawable_w = 0, drawable_h = 0;
-    SDL_GetWindowSize(s.window, &w, &h);
-    drawable_size(&drawable_w, &drawable_h);
-    if (w <= 0 || drawable_w <= 0) return 1.0f;
-    return static_cast<float>(drawable_w) / static_cast<float>(w);
+    know_window_facts();
+    if (!s.window || s.logical_w <= 0 || s.pixel_w <= 0) return 1.0f;
+    return static_cast<float>(s.pixel_w) / static_cast<float>(s.logical_w);
 }
 
 WindowSystem window_system() {
@@ -923,17 +982,18 @@ WindowSystem window_system() {
 }
 
 void minimize_window() {
-    s.window_change_asked = true;
     if (s.window) SDL_MinimizeWindow(s.window);
+    ask_window_change();
 }
 
 void toggle_maximized() {
-    s.window_change_asked = true;
-    if (!s.window) return;
-    if (window_maximized())
-        SDL_RestoreWindow(s.window);
-    else
-        SDL_MaximizeWindow(s.window);
+    if (s.window) {
+        if (window_maximized())
+            SDL_RestoreWindow(s.window);
+        else
+            SDL_MaximizeWindow(s.window);
+    }
+    ask_window_change();
 }
 
 void request_close() {
@@ -961,12 +1021,13 @@ void make_main_context_current() {
 }
 
 bool window_maximized() {
-    return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    know_window_facts();
+    return s.maximized;
 }
 
 void set_window_size(int width, int height) {
-    s.window_change_asked = true;
     if (s.window) SDL_SetWindowSize(s.window, std::max(width, 1), std::max(height, 1));
+    ask_window_change();
 }
 
 const std::vector<Image>& window_icons() { return s.icons; }
@@ -977,8 +1038,8 @@ void set_window_icons(std::vector<Image> icons) {
 }
 
 void set_window_bordered(bool bordered) {
-    s.window_change_asked = true;
     if (s.window) SDL_SetWindowBordered(s.window, bordered ? SDL_TRUE : SDL_FALSE);
+    ask_window_change();
 }
 
 void set_window_hit_test(HitTestCallback callback) {

@@ -2,10 +2,6 @@
 // compositor moves and resizes the borderless window for the shell's hit
 // test, and the header's commands are SDL's. Wayland has no client icons
 // beyond the desktop file and no title-bar styling; both count as done.
-#include <ctime>
-
-#include <cerrno>
-
 #include "desktop/desktop.h"
 #include "desktop/header_metrics.h"
 #include "desktop/linux/backends.h"
@@ -62,14 +58,7 @@ double setup_frame_pacing() {
 
 void pace_frame(double refresh_rate, double frame_start) {
     const int64_t wait = pacing_wait_ns(refresh_rate, frame_start, shell::clock());
-    if (wait < 0) return;
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    const int64_t ns = static_cast<int64_t>(until.tv_nsec) + wait;
-    until.tv_sec += static_cast<time_t>(ns / 1000000000);
-    until.tv_nsec = static_cast<long>(ns % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    if (wait >= 0) shell::sleep_after_clock(wait);
 }
 
 }  // namespace desktop::wayland

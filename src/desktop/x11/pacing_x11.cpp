@@ -8,8 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cerrno>
-#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -98,14 +96,7 @@ double setup_frame_pacing() {
 // costs more CPU than all the other system calls of an idle frame.
 void pace_frame(double refresh_rate, double frame_start) {
     const int64_t wait = pacing_wait_ns(refresh_rate, frame_start, shell::clock());
-    if (wait < 0) return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t ns = static_cast<int64_t>(now.tv_nsec) + wait;
-    const timespec until{now.tv_sec + static_cast<time_t>(ns / 1000000000),
-                         static_cast<long>(ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    if (wait >= 0) shell::sleep_after_clock(wait);
 }
 
 }  // namespace desktop::x11
