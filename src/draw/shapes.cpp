@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -29,6 +30,15 @@ int32_t round_to_int32(float value) {
 }
 
 void draw_rotated_quad(const Rect& rect, float angle, shell::Color8 color) {
+    // The corners follow from the rectangle, the angle and the color alone:
+    // where the last frame drew the same, they are not made again. The first
+    // word tells these keys from those of other keyed draws.
+    constexpr uint32_t rotated_quad_tag = 0x51544f52;
+    uint32_t key[7] = {rotated_quad_tag};
+    const float place[5] = {rect.x, rect.y, rect.w, rect.h, angle};
+    std::memcpy(key + 1, place, sizeof place);
+    std::memcpy(key + 6, &color, sizeof color);
+    if (shell::repeat_triangles(key, 7, 4, 6)) return;
     const float cx = rect.x + rect.w * 0.5f;
     const float cy = rect.y + rect.h * 0.5f;
     const float cos_a = std::cos(angle);
@@ -47,7 +57,7 @@ void draw_rotated_quad(const Rect& rect, float angle, shell::Color8 color) {
         vertices[i].color = color;
     }
     static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    shell::draw_triangles(vertices, 4, indices, 6);
+    shell::draw_triangles(vertices, 4, indices, 6, key, 7);
 }
 
 }  // namespace

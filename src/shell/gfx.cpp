@@ -338,9 +338,23 @@ bool repeat_texture_regions(Texture texture, const uint32_t* key, uint32_t key_w
 
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
                     int index_count) {
+    draw_triangles(vertices, vertex_count, indices, index_count, nullptr, 0);
+}
+
+bool repeat_triangles(const uint32_t* key, uint32_t key_words, int vertex_count, int index_count) {
+    if (!g.ready || !key || vertex_count <= 0 || index_count <= 0) return false;
+    if (!g.frame.repeat_draw(current_binding(0), key, key_words, static_cast<uint32_t>(vertex_count),
+                             static_cast<uint32_t>(index_count)))
+        return false;
+    ++g.pending.commands;
+    return true;
+}
+
+void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
+                    int index_count, const uint32_t* key, uint32_t key_words) {
     if (!vertices || !indices || vertex_count <= 0 || index_count <= 0) return;
     record_draw(vertices, static_cast<uint32_t>(vertex_count), indices,
-                static_cast<uint32_t>(index_count), 0);
+                static_cast<uint32_t>(index_count), 0, key, key_words);
 }
 
 void set_scissor(int x, int y, int w, int h) { g.scissor = {true, x, y, std::max(w, 0), std::max(h, 0)}; }

@@ -153,6 +153,13 @@ void draw_texture_regions(Texture texture, const TextureRegion* regions, size_t 
 // Raw triangles without a texture (the white texture is bound).
 void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
                     int index_count);
+// Triangles that follow from a key alone: equal keys must always come with
+// equal vertices and indices. As with the keyed regions, repeat_triangles
+// records them without their geometry where the last frame drew the same
+// key at this place, or returns false; draw_triangles with the key draws them.
+bool repeat_triangles(const uint32_t* key, uint32_t key_words, int vertex_count, int index_count);
+void draw_triangles(const Vertex* vertices, int vertex_count, const uint16_t* indices,
+                    int index_count, const uint32_t* key, uint32_t key_words);
 
 // Scissor in physical pixels, origin top-left of the framebuffer.
 void set_scissor(int x, int y, int w, int h);
