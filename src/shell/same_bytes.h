@@ -1,6 +1,7 @@
 // Equality of two runs of bytes, for the short runs an idle frame compares by
-// the hundred (uniform values, keys, a line's text): inline, without a call
-// into the C library's memcmp, whose code is cold after every frame's sleep.
+// the hundred (uniform values, keys, a quad's vertices, a line's text): inline,
+// without a call into the C library's memcmp, whose code is cold after every
+// frame's sleep.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ T load(const unsigned char* p) {
 }  // namespace same_bytes_detail
 
 inline bool same_bytes(const void* a, const void* b, size_t size) {
-    constexpr size_t inline_limit = 64;
+    constexpr size_t inline_limit = 128;
     if (size > inline_limit) return std::memcmp(a, b, size) == 0;
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);

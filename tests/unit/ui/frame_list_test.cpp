@@ -67,7 +67,7 @@ bool unchanged_after(FrameList& list, const FrameRecipe& recipe) {
 // past the inline ones, with one changed byte at every place (the overlapping
 // tail words are where a slip would hide).
 TEST(SameBytes, AnyOneChangedByteAtAnyLengthDiffers) {
-    std::vector<unsigned char> a(80), b;
+    std::vector<unsigned char> a(140), b;
     for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<unsigned char>(i * 37 + 1);
     for (size_t size = 0; size <= a.size(); ++size) {
         b = a;
