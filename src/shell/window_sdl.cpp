@@ -40,8 +40,11 @@ constexpr size_t button_count = static_cast<size_t>(MouseButton::count);
 constexpr size_t cursor_count = 8;
 // How long the window may take to show before the program gives up.
 constexpr double show_timeout_seconds = 10;
-// The longest SDL's event pump is left out on X11 while no event comes.
-constexpr double quiet_pump_seconds = 0.1;
+// The longest SDL's event pump is left out on X11 while no event comes. Its
+// own work that comes due with time tolerates a quarter second (the screen
+// saver is kept off every 30 s, a signal becomes a quit); events from the
+// X server are seen every frame without it.
+constexpr double quiet_pump_seconds = 0.25;
 // How long after an event the pump runs every frame: SDL follows some events
 // with work of its own a little later (a focus change it defers by 0.2 s, an
 // input method's answer to a key).
