@@ -213,6 +213,8 @@ struct GlState {
     GLuint fill_quad = 0;
     std::array<float, 4> fill_applied{-1, -1, -1, -1};
     GLuint frame_vertex_buffer = 0;  // the one the frame's geometry is in
+    bool indices_raised = false;     // by their command's first vertex
+    std::vector<uint16_t> raised_indices;
     // Per vertex, the uniforms of materials that take them from there.
     bool any_fed = false;
     std::array<StreamBuffer, stream_buffer_pairs> param_buffers{};
@@ -746,7 +748,23 @@ void upload_geometry(const FrameList& frame) {
     refill(GL_ARRAY_BUFFER, gl_state.vertex_buffers[turn], frame.vertices.data(),
            frame.vertices.size() * sizeof(Vertex));
     gl_state.frame_vertex_buffer = gl_state.vertex_buffers[turn].name;
-    refill(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffers[turn], frame.indices.data(),
+    // Indices raised by their command's first vertex where they still fit 16
+    // bits: every draw then reads its vertices through the same pointers, and
+    // a software driver need not take in new vertex arrays between draws.
+    gl_state.indices_raised = frame.vertices.size() <= max_batch_vertices;
+    const uint16_t* indices = frame.indices.data();
+    if (gl_state.indices_raised) {
+        std::vector<uint16_t>& raised = gl_state.raised_indices;
+        raised.assign(frame.indices.begin(), frame.indices.end());
+        for (const Command& command : frame.commands) {
+            if (command.kind != CommandKind::draw || command.vertex_offset == 0) continue;
+            const size_t end = std::min<size_t>(command.index_offset + command.index_count, raised.size());
+            for (size_t k = command.index_offset; k < end; ++k)
+                raised[k] = static_cast<uint16_t>(raised[k] + command.vertex_offset);
+        }
+        indices = raised.data();
+    }
+    refill(GL_ELEMENT_ARRAY_BUFFER, gl_state.index_buffers[turn], indices,
            frame.indices.size() * sizeof(uint16_t));
     const GLuint attributes = gl_state.any_fed ? 5 : 3;
     if (gl_state.any_fed) {
@@ -1115,7 +1133,7 @@ int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
     bool texture_known = false;
     int blend = -1, scissor_on = -1;
     PixelRect scissor;
-    int64_t vertex_command = -1;  // whose vertices the attribute pointers name
+    int64_t vertex_base = -1;  // the first vertex the attribute pointers name
     const auto use_program = [&](GLuint name) {
         if (program_known && program == name) return;
         gl::glUseProgram(name);
@@ -1156,7 +1174,7 @@ int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
             use_program(gl_state.fill_program);
             set_blend(false);
             draw_fill(command.clear_color);
-            vertex_command = -1;
+            vertex_base = -1;
             ++draw_calls;
             continue;
         }
@@ -1170,10 +1188,10 @@ int run_ops(const FrameList& frame, const std::vector<DrawOp>& ops,
             texture = op.texture;
             texture_known = true;
         }
-        if (vertex_command < 0 ||
-            frame.commands[static_cast<size_t>(vertex_command)].vertex_offset != command.vertex_offset) {
-            set_vertex_pointers(command.vertex_offset);
-            vertex_command = op.command;
+        const uint32_t base = gl_state.indices_raised ? 0 : command.vertex_offset;
+        if (vertex_base != base) {
+            set_vertex_pointers(base);
+            vertex_base = base;
         }
         gl::glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.index_count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(op.index_offset * sizeof(uint16_t)));
