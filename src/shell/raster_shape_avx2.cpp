@@ -21,6 +21,7 @@ namespace {
 #define ZED_AVX2 __attribute__((target("avx2")))
 // For the per-group steps of a run, which the compiler would otherwise call.
 #define ZED_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define ZED_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
 
 // Eight pixels a register, one register per channel. Every lane goes
 // through the float operations of the scalar reference in the same order,
@@ -504,31 +505,35 @@ ZED_AVX2 inline Lanes kept_lanes(const float* top, const float* bottom, __m256 w
     return s;
 }
 
-// The channels of a run's two texel tables.
+// The channels of a run's two texel tables, as two pointers and the
+// tables' common stride (both are rows of one texture): a group's lookups
+// then address all twelve channels from two registers instead of reloading
+// sixteen pointers, which do not fit in registers, for every group.
 struct TableChannels {
-    const float* top[4];
-    const float* bottom[4];
-    const float* top_diffs[4];
-    const float* bottom_diffs[4];
+    const float* top;
+    const float* bottom;
+    size_t stride;
     bool opaque;  // both tables
+    const float* top_values(int c) const { return top + static_cast<size_t>(c) * stride; }
+    const float* bottom_values(int c) const { return bottom + static_cast<size_t>(c) * stride; }
 };
 
 ZED_AVX2_INLINE TableChannels table_channels(const TexelTable& top, const TexelTable& bottom) {
-    TableChannels t;
-    for (int c = 0; c < 4; ++c) {
-        t.top[c] = top.values.data() + static_cast<size_t>(c) * top.stride;
-        t.bottom[c] = bottom.values.data() + static_cast<size_t>(c) * bottom.stride;
-        t.top_diffs[c] = top.values.data() + static_cast<size_t>(4 + c) * top.stride;
-        t.bottom_diffs[c] = bottom.values.data() + static_cast<size_t>(4 + c) * bottom.stride;
-    }
-    t.opaque = top.opaque && bottom.opaque;
-    return t;
+    return {top.values.data(), bottom.values.data(), static_cast<size_t>(top.stride), top.opaque && bottom.opaque};
+}
+
+// Channel c of both rows filtered along x from the tables' entries at the
+// window: table c's values and, four channels on, their differences.
+template <int span>
+ZED_AVX2_INLINE __m256 table_filter(const float* table, size_t stride, int c, const Window& w, __m256 weight) {
+    const float* const values = table + static_cast<size_t>(c) * stride;
+    return filter_channel<span>(values, values + 4 * stride, w, weight);
 }
 
 template <bool one_row, int span>
 ZED_AVX2_INLINE __m256 table_channel(const TableChannels& t, int c, const Window& w, __m256 weight, __m256 wy) {
-    return vertical<one_row>(filter_channel<span>(t.top[c], t.top_diffs[c], w, weight),
-                             one_row ? weight : filter_channel<span>(t.bottom[c], t.bottom_diffs[c], w, weight), wy);
+    return vertical<one_row>(table_filter<span>(t.top, t.stride, c, w, weight),
+                             one_row ? weight : table_filter<span>(t.bottom, t.stride, c, w, weight), wy);
 }
 
 // The sampled texture of eight pixels straight from the texel tables (with
@@ -596,6 +601,15 @@ ZED_AVX2_INLINE Lookups lookups(const TextureRun& run, const Source& source) {
     return l;
 }
 
+// The sampled texture of eight pixels from the texel tables, at a window
+// and weights worked out before.
+template <bool one_row, bool solid>
+ZED_AVX2_INLINE Lanes table_sampled(const TableChannels& t, const Window& w, __m256 weight, __m256 wy) {
+    if (w.span == 8) return table_lanes<one_row, 8, solid>(t, w, weight, wy);
+    if (w.span == 16) return table_lanes<one_row, 16, solid>(t, w, weight, wy);
+    return table_lanes<one_row, 0, solid>(t, w, weight, wy);
+}
+
 // `solid`: the source is known to be opaque (kept rows or tables of opaque
 // texels), so alpha is not looked at.
 template <bool one_row, bool shape, SourceKind kind, bool solid = false>
@@ -607,10 +621,7 @@ ZED_AVX2_INLINE Lanes sampled_from(const Lookups& l, int g, __m256 wy) {
         if constexpr (kind == SourceKind::texels) {
             return texel_lanes<one_row>(fetch<one_row>(l.source.row0, l.source.row1, l.width, taps.floor), taps, wy);
         } else {
-            const Window w = window(taps.floor);
-            if (w.span == 8) return table_lanes<one_row, 8, solid>(l.tables, w, taps.weight, wy);
-            if (w.span == 16) return table_lanes<one_row, 16, solid>(l.tables, w, taps.weight, wy);
-            return table_lanes<one_row, 0, solid>(l.tables, w, taps.weight, wy);
+            return table_sampled<one_row, solid>(l.tables, window(taps.floor), taps.weight, wy);
         }
     }
 }
@@ -656,17 +667,16 @@ ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int from,
     uint8_t* const pixels = run.pixels;
     const int first = run.first, end = run.end;
     const Lookups l = lookups<kind>(run, source);
-    for (int g = from; g < groups; ++g) {
+    const auto put = [&](int g, const Lanes& s) ZED_AVX2_LAMBDA {
         const int i = first + 8 * g;
         const int n = end - i;
-        const Lanes s = sampled_from<one_row, shape, kind, solid>(l, g, wy);
         int* out = reinterpret_cast<int*>(pixels + static_cast<size_t>(i) * 4);
         if constexpr (solid) {
             if (n >= 8)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), solid_pixels<order>(s));
             else
                 _mm256_maskstore_epi32(out, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), steps), solid_pixels<order>(s));
-            continue;
+            return;
         }
         const bool opaque = _mm256_movemask_ps(_mm256_cmp_ps(s.a, one, _CMP_GE_OQ)) == 0xff;
         if (n >= 8) {
@@ -679,6 +689,31 @@ ZED_AVX2 void shade_plain(const TextureRun& run, const Source& source, int from,
             const __m256i words =
                 opaque ? solid_pixels<order>(s) : blend(s, _mm256_maskload_epi32(out, mask), alpha_blend, order);
             _mm256_maskstore_epi32(out, mask, words);
+        }
+    };
+    if constexpr (kind == SourceKind::kept) {
+        for (int g = from; g < groups; ++g) put(g, sampled_from<one_row, shape, kind, solid>(l, g, wy));
+    } else {
+        // A group's lookups wait on its taps, a long chain of float steps;
+        // worked out group by group, too few groups are in flight to hide
+        // it. The taps of a chunk of groups go first, then their lookups.
+        constexpr int chunk = 16;
+        Taps8 taps[chunk];
+        Window windows[chunk];
+        for (int g0 = from; g0 < groups; g0 += chunk) {
+            const int count = std::min(chunk, groups - g0);
+            for (int k = 0; k < count; ++k) {
+                taps[k] = taps8<shape>(l.taps, pixel_steps(first + 8 * (g0 + k)));
+                if constexpr (kind == SourceKind::table) windows[k] = window(taps[k].floor);
+            }
+            for (int k = 0; k < count; ++k) {
+                if constexpr (kind == SourceKind::table)
+                    put(g0 + k, table_sampled<one_row, solid>(l.tables, windows[k], taps[k].weight, wy));
+                else
+                    put(g0 + k, texel_lanes<one_row>(fetch<one_row>(l.source.row0, l.source.row1, l.width,
+                                                                     taps[k].floor),
+                                                     taps[k], wy));
+            }
         }
     }
 }
@@ -745,13 +780,13 @@ ZED_AVX512 void shade_opaque_tables16(const TextureRun& run, const Source& sourc
         const __m512i next = _mm512_add_epi32(at, one);
         __m512 channels[3];
         for (int ch = 0; ch < 3; ++ch) {
-            const __m512 top_entries = _mm512_loadu_ps(t.top[ch] + base);
+            const __m512 top_entries = _mm512_loadu_ps(t.top_values(ch) + base);
             const __m512 top = lerp16(_mm512_permutexvar_ps(at, top_entries),
                                       _mm512_permutexvar_ps(next, top_entries), weight);
             if (one_row) {
                 channels[ch] = _mm512_mul_ps(top, inv);
             } else {
-                const __m512 bottom_entries = _mm512_loadu_ps(t.bottom[ch] + base);
+                const __m512 bottom_entries = _mm512_loadu_ps(t.bottom_values(ch) + base);
                 const __m512 bottom = lerp16(_mm512_permutexvar_ps(at, bottom_entries),
                                              _mm512_permutexvar_ps(next, bottom_entries), weight);
                 channels[ch] = _mm512_mul_ps(lerp16(top, bottom, wy), inv);

@@ -271,6 +271,11 @@ namespace fast_paths {
 
 constexpr int canvas_w = 64, canvas_h = 48;
 
+// The canvas of most cases; long runs need a wider one.
+struct CanvasSize {
+    int w = canvas_w, h = canvas_h;
+};
+
 // A deterministic stream of numbers for backgrounds, texels and case sweeps.
 struct Lcg {
     uint32_t state;
@@ -282,8 +287,8 @@ struct Lcg {
 };
 
 // Every pixel different, so that a blend reads back what it mixed with.
-std::vector<uint8_t> busy_background(uint32_t seed) {
-    std::vector<uint8_t> rgba(canvas_w * canvas_h * 4);
+std::vector<uint8_t> busy_background(uint32_t seed, CanvasSize size = {}) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size.w) * size.h * 4);
     Lcg lcg{seed};
     for (uint8_t& byte : rgba) byte = static_cast<uint8_t>(lcg.next());
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -305,19 +310,19 @@ std::vector<uint8_t> texels(int width, int height, uint32_t seed, bool transluce
 // fast paths limited to a few rectangles, which must write the same bytes
 // inside them and none outside. Returns the index of the first differing
 // byte, or -1.
-long first_difference(shell::soft::Draw draw, uint32_t seed) {
-    const std::vector<uint8_t> background = busy_background(seed);
+long first_difference(shell::soft::Draw draw, uint32_t seed, CanvasSize size = {}) {
+    const std::vector<uint8_t> background = busy_background(seed, size);
     std::vector<uint8_t> fast = background, slow = background;
     draw.per_pixel = false;
-    shell::soft::draw({fast.data(), canvas_w, canvas_h}, draw);
+    shell::soft::draw({fast.data(), size.w, size.h}, draw);
     draw.per_pixel = true;
-    shell::soft::draw({slow.data(), canvas_w, canvas_h}, draw);
+    shell::soft::draw({slow.data(), size.w, size.h}, draw);
     for (size_t i = 0; i < fast.size(); ++i)
         if (fast[i] != slow[i]) return static_cast<long>(i);
     for (const bool per_pixel : {false, true}) {
         std::vector<uint8_t> bgra = swap_red_blue(background);
         draw.per_pixel = per_pixel;
-        shell::soft::draw({bgra.data(), canvas_w, canvas_h, PixelOrder::bgra}, draw);
+        shell::soft::draw({bgra.data(), size.w, size.h, PixelOrder::bgra}, draw);
         bgra = swap_red_blue(bgra);
         for (size_t i = 0; i < fast.size(); ++i)
             if (bgra[i] != fast[i]) return static_cast<long>(i);
@@ -327,9 +332,9 @@ long first_difference(shell::soft::Draw draw, uint32_t seed) {
     for (const shell::PixelRect& limit : limits) {
         std::vector<uint8_t> limited = background;
         draw.limit = limit;
-        shell::soft::draw({limited.data(), canvas_w, canvas_h}, draw);
+        shell::soft::draw({limited.data(), size.w, size.h}, draw);
         for (size_t i = 0; i < limited.size(); ++i) {
-            const int x = static_cast<int>(i / 4 % canvas_w), y = static_cast<int>(i / 4 / canvas_w);
+            const int x = static_cast<int>(i / 4 % size.w), y = static_cast<int>(i / 4 / size.w);
             const bool inside = x >= limit.x0 && x < limit.x1 && y >= limit.y0 && y < limit.y1;
             if (limited[i] != (inside ? fast[i] : background[i])) return static_cast<long>(i);
         }
@@ -337,10 +342,10 @@ long first_difference(shell::soft::Draw draw, uint32_t seed) {
     return -1;
 }
 
-std::string where(long index) {
+std::string where(long index, CanvasSize size = {}) {
     if (index < 0) return "same";
     const long pixel = index / 4;
-    return "pixel " + std::to_string(pixel % canvas_w) + "," + std::to_string(pixel / canvas_w) +
+    return "pixel " + std::to_string(pixel % size.w) + "," + std::to_string(pixel / size.w) +
            " channel " + std::to_string(index % 4);
 }
 
@@ -374,7 +379,7 @@ std::string describe(const ShapeCase& c) {
 // quad in design units under a camera of `scale` pixels per unit; `image`
 // replaces the case's random texels.
 long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor = {},
-                      const std::vector<uint8_t>* image_of_case = nullptr) {
+                      const std::vector<uint8_t>* image_of_case = nullptr, CanvasSize size = {}) {
     const float s = c.scale;
     const float uniforms[8] = {
         (c.angle != 0 ? c.h : c.w) * s, (c.angle != 0 ? c.w : c.h) * s,
@@ -405,13 +410,13 @@ long shape_difference(const ShapeCase& c, uint32_t seed, shell::Scissor scissor 
         image_of_case ? *image_of_case
         : white       ? std::vector<uint8_t>{255, 255, 255, 255}
                       : texels(c.texture_w, c.texture_h, seed * 7 + 1, c.translucent_texels);
-    shell::soft::Draw draw = quad_draw(quad, {2.0f * s / canvas_w, -2.0f * s / canvas_h, -1.0f, 1.0f});
+    shell::soft::Draw draw = quad_draw(quad, {2.0f * s / size.w, -2.0f * s / size.h, -1.0f, 1.0f});
     draw.scissor = scissor;
     draw.program = shell::shape_fragment;
     draw.uniforms = uniforms;
     draw.texture = {image.data(), c.texture_w, c.texture_h};
     draw.white_texture = white;
-    return first_difference(draw, seed);
+    return first_difference(draw, seed, size);
 }
 
 class SoftFastPaths : public ::testing::Test {
@@ -725,6 +730,31 @@ TEST_F(SoftFastPaths, TexturedShapeRunsMatchThePerPixelProgram) {
                 image[(static_cast<size_t>(y) * c.texture_w + x) * 4 + 3] = 0;
         const long diff = shape_difference(c, ++seed, {}, &image);
         EXPECT_EQ(diff, -1) << describe(c) << " clear left half: " << where(diff);
+    }
+}
+
+// Rows long enough that a run works out its pixels' taps in several chunks
+// before their lookups: the color area's plane magnified, translucent
+// texels, about a texel a pixel, shrunk far, mirrored (the lookups fall
+// back), and at scale 4; whole and cut by a scissor in the middle of a row.
+TEST_F(SoftFastPaths, LongTexturedRunsMatchThePerPixelProgram) {
+    const CanvasSize wide{400, 40};
+    const ShapeCase cases[] = {
+        {2, 2, 380, 34, 6, 0, 0, 0, 0, 0, 0, 52, 9, false, white, white, 1},
+        {2, 2, 380, 34, 6, 0, 0, 0, 0, 0, 0, 52, 9, true, white, white, 1},
+        {2.4f, 2.2f, 379, 34, 6, 0, 0, 0, 0, 0, 0, 360, 20, false, white, white, 1},
+        {2, 2, 380, 34, 6, 0, 0, 0, 0, 0, 0, 1500, 6, false, white, white, 1},
+        {2, 2, 380, 34, 6, 0, 0, 0, 0, 0, 0, 52, 9, false, white, white, 1, true},
+        {0.6f, 0.3f, 96, 9, 1.5f, 0, 0, 0, 0, 0, 0, 60, 10, false, white, white, 4},
+    };
+    const shell::Scissor scissors[] = {{}, {true, 150, 0, 97, 40}};
+    uint32_t seed = 700;
+    for (const ShapeCase& c : cases) {
+        for (const shell::Scissor& scissor : scissors) {
+            const long diff = shape_difference(c, ++seed, scissor, nullptr, wide);
+            EXPECT_EQ(diff, -1) << describe(c) << " scissor " << scissor.x << " " << scissor.w << ": "
+                                << where(diff, wide);
+        }
     }
 }
 
