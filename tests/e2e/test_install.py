@@ -83,6 +83,9 @@ class Install(unittest.TestCase):
         self.addCleanup(turn.close)
         fcntl.flock(turn, fcntl.LOCK_EX)
         env = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
+        # A run stopped while dpkg was unpacking leaves it marked interrupted,
+        # and apt-get then refuses to install anything until it is finished.
+        run(["dpkg", "--configure", "-a"], env=env)
         # Another apt-get on the machine makes this one wait, not fail.
         result = run(["apt-get", "install", "-y", "-q", "--no-install-recommends",
                       "-o", "DPkg::Lock::Timeout=240", "./" + os.path.basename(deb)],
