@@ -218,15 +218,6 @@ void changed_region(const FrameList& before, const std::vector<FrameItem>& befor
     merge_rects(rects, merge);
 }
 
-namespace {
-
-// The bounding box of two non-empty rectangles.
-PixelRect hull(const PixelRect& a, const PixelRect& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-}  // namespace
-
 void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
     std::erase_if(*rects, [](const PixelRect& r) { return r.empty(); });
     std::vector<PixelRect>& r = *rects;
@@ -241,7 +232,7 @@ void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
     // before it were found apart and still are, but for those with `grown`
     // itself: they are looked at first, then the pairs from `grown` on.
     const auto joins = [&](size_t a, size_t b) {
-        return area(hull(r[a], r[b])) <= area(r[a]) + area(r[b]) + merge.pass_pixels;
+        return area(bounding(r[a], r[b])) <= area(r[a]) + area(r[b]) + merge.pass_pixels;
     };
     size_t grown = 0;
     for (bool first = true;; first = false) {
@@ -258,7 +249,7 @@ void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
                     break;
                 }
         if (a == r.size()) break;
-        r[a] = hull(r[a], r[b]);
+        r[a] = bounding(r[a], r[b]);
         r.erase(r.begin() + static_cast<std::ptrdiff_t>(b));
         grown = a;
     }
@@ -271,7 +262,7 @@ void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
     const size_t n = r.size();
     std::vector<int64_t> waste(n * n);
     const auto waste_of = [&](size_t a, size_t b) {
-        return area(hull(r[a], r[b])) - area(r[a]) - area(r[b]);
+        return area(bounding(r[a], r[b])) - area(r[a]) - area(r[b]);
     };
     for (size_t a = 0; a < n; ++a)
         for (size_t b = a + 1; b < n; ++b) waste[a * n + b] = waste_of(a, b);
@@ -284,7 +275,7 @@ void merge_rects(std::vector<PixelRect>* rects, const DamageMerge& merge) {
             for (size_t b = a + 1; b < n; ++b)
                 if (!gone[b] && waste[a * n + b] < best) best = waste[a * n + b], best_a = a, best_b = b;
         }
-        r[best_a] = hull(r[best_a], r[best_b]);
+        r[best_a] = bounding(r[best_a], r[best_b]);
         gone[best_b] = true;
         for (size_t k = 0; k < n; ++k) {
             if (gone[k] || k == best_a) continue;
